@@ -1,0 +1,450 @@
+// The binding layer: argument binding and conversion, result builders and
+// the boundary's error handling.
+#include "lib/binding.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "resources/errors.hpp"
+
+namespace qalamor::py {
+
+// ------------------------------------------------------------------ errors
+
+void throw_pending() {
+    PyObject* exc = PyErr_GetRaisedException();
+    if (exc == nullptr) {
+        PyErr_SetString(PyExc_SystemError, "attempted to fetch exception but none was set");
+        exc = PyErr_GetRaisedException();
+    }
+    throw PythonError(Ref::steal(exc));
+}
+
+void throw_new(PyObject* type, const char* message) {
+    PyErr_SetString(type, message);
+    throw_pending();
+}
+
+namespace {
+
+[[noreturn]] void throw_format_type_error(PyObject* message) {
+    if (message == nullptr) throw_pending();
+    Ref owned = Ref::steal(message);
+    PyErr_SetObject(PyExc_TypeError, owned.get());
+    throw_pending();
+}
+
+// "'<type>' object cannot be converted to '<target>'"
+[[noreturn]] void throw_cannot_convert(PyObject* obj, const char* target) {
+    Ref type_name = checked(PyType_GetName(Py_TYPE(obj)));
+    throw_format_type_error(PyUnicode_FromFormat("'%U' object cannot be converted to '%s'",
+                                                 type_name.get(), target));
+}
+
+const char* plural(std::size_t n, const char* one, const char* many) {
+    return n == 1 ? one : many;
+}
+
+// The internal-error exception type, created on first need and kept for the
+// life of the process. It derives directly from BaseException so that
+// ordinary `except Exception` handlers do not swallow a broken invariant.
+PyObject* internal_error_type() {
+    static PyObject* type = nullptr;
+    if (type == nullptr) {
+        type = PyErr_NewExceptionWithDoc(
+            "qalamor.InternalError",
+            "An internal invariant of qalamor was broken. This is a bug in qalamor, not in the "
+            "caller's input.",
+            PyExc_BaseException, nullptr);
+    }
+    return type;
+}
+
+[[noreturn]] void die(const char* message) noexcept {
+    std::fputs(message, stderr);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void set_internal_error(const char* message) noexcept {
+    PyObject* type = internal_error_type();
+    if (type == nullptr) {
+        die("qalamor: an uncaught failure reached the module boundary\n");
+    }
+    PyErr_SetString(type, (message != nullptr && *message != '\0')
+                              ? message
+                              : "internal error in qalamor (no further detail)");
+}
+
+}  // namespace
+
+void set_error_from_current_exception() noexcept {
+    try {
+        throw;
+    } catch (PythonError& error) {
+        PyErr_SetRaisedException(error.exception().release());
+    } catch (const std::bad_alloc&) {
+        // Everything the call owned has been released by unwinding; the
+        // interpreter itself is intact, so this is an ordinary MemoryError.
+        PyErr_NoMemory();
+    } catch (const std::exception& failure) {
+        set_internal_error(failure.what());
+    } catch (...) {
+        set_internal_error(nullptr);
+    }
+}
+
+[[noreturn]] void argument_error(PythonError error, const char* name) {
+    PyObject* exc = error.exception().get();
+    if (Py_TYPE(exc) != reinterpret_cast<PyTypeObject*>(PyExc_TypeError)) {
+        throw std::move(error);
+    }
+    Ref text = checked(PyObject_Str(exc));
+    Ref message = checked(PyUnicode_FromFormat("argument '%s': %U", name, text.get()));
+    Ref replacement = checked(PyObject_CallOneArg(PyExc_TypeError, message.get()));
+    if (PyObject* cause = PyException_GetCause(exc)) {
+        // The cause keeps its own traceback; it moves over unchanged.
+        PyException_SetCause(replacement.get(), cause);  // steals `cause`
+    }
+    throw PythonError(std::move(replacement));
+}
+
+// ----------------------------------------------------------------- binding
+
+void bind_arguments(const FunctionSignature& sig, PyObject* const* args, Py_ssize_t nargs,
+                    PyObject* kwnames, std::span<PyObject*> slots) {
+    const std::size_t count = sig.parameters.size();
+    for (auto& slot : slots) slot = nullptr;
+    const auto given = static_cast<std::size_t>(nargs);
+    if (given > count) {
+        const char* verb = plural(given, "was", "were");
+        if (sig.required == count) {
+            throw_format_type_error(PyUnicode_FromFormat(
+                "%s() takes %zu positional arguments but %zu %s given", sig.name, count, given,
+                verb));
+        }
+        throw_format_type_error(
+            PyUnicode_FromFormat("%s() takes from %zu to %zu positional arguments but %zu %s given",
+                                 sig.name, sig.required, count, given, verb));
+    }
+    for (std::size_t i = 0; i < given; ++i) slots[i] = args[i];
+
+    const Py_ssize_t nkw = kwnames != nullptr ? PyTuple_GET_SIZE(kwnames) : 0;
+    for (Py_ssize_t k = 0; k < nkw; ++k) {
+        PyObject* kwname = PyTuple_GET_ITEM(kwnames, k);
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(kwname, &size);
+        std::size_t match = count;
+        if (utf8 == nullptr) {
+            // A name that has no UTF-8 form names no parameter.
+            PyErr_Clear();
+        } else {
+            const std::string_view wanted(utf8, static_cast<std::size_t>(size));
+            for (std::size_t p = 0; p < count; ++p) {
+                if (wanted == sig.parameters[p]) {
+                    match = p;
+                    break;
+                }
+            }
+        }
+        if (match == count) {
+            throw_format_type_error(PyUnicode_FromFormat(
+                "%s() got an unexpected keyword argument '%U'", sig.name, kwname));
+        }
+        if (slots[match] != nullptr) {
+            throw_format_type_error(
+                PyUnicode_FromFormat("%s() got multiple values for argument '%s'", sig.name,
+                                     sig.parameters[match]));
+        }
+        slots[match] = args[nargs + k];
+    }
+
+    std::vector<const char*> missing;
+    for (std::size_t p = 0; p < sig.required; ++p) {
+        if (slots[p] == nullptr) missing.push_back(sig.parameters[p]);
+    }
+    if (!missing.empty()) {
+        std::string list;
+        for (std::size_t m = 0; m < missing.size(); ++m) {
+            if (m > 0) {
+                if (missing.size() == 2) {
+                    list += " and ";
+                } else if (m + 1 == missing.size()) {
+                    list += ", and ";
+                } else {
+                    list += ", ";
+                }
+            }
+            list += '\'';
+            list += missing[m];
+            list += '\'';
+        }
+        throw_format_type_error(PyUnicode_FromFormat(
+            "%s() missing %zu required positional %s: %s", sig.name, missing.size(),
+            plural(missing.size(), "argument", "arguments"), list.c_str()));
+    }
+}
+
+// ------------------------------------------------------------- conversions
+
+namespace {
+
+std::string_view utf8_view(PyObject* obj) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(obj, &size);
+    if (data == nullptr) throw_pending();
+    return {data, static_cast<std::size_t>(size)};
+}
+
+std::string_view text_value(PyObject* obj) {
+    if (!PyUnicode_Check(obj)) throw_cannot_convert(obj, "str");
+    return utf8_view(obj);
+}
+
+}  // namespace
+
+std::string_view text_argument(PyObject* slot, const char* name) {
+    try {
+        // A required parameter is always bound; an unbound one is an
+        // invariant broken by the caller of this function.
+        if (slot == nullptr) throw InternalError("text argument not bound");
+        return text_value(slot);
+    } catch (PythonError& error) {
+        argument_error(std::move(error), name);
+    }
+}
+
+std::optional<std::string_view> optional_text_argument(PyObject* slot, const char* name) {
+    if (slot == nullptr || slot == Py_None) return std::nullopt;
+    return text_argument(slot, name);
+}
+
+std::optional<std::vector<std::string>> text_list_argument(PyObject* slot, const char* name) {
+    if (slot == nullptr || slot == Py_None) return std::nullopt;
+    try {
+        if (PyUnicode_Check(slot)) {
+            throw_new(PyExc_TypeError, "a str cannot be converted to a list of str");
+        }
+        if (!PySequence_Check(slot)) throw_cannot_convert(slot, "Sequence");
+        std::vector<std::string> items;
+        const Py_ssize_t size = PySequence_Size(slot);
+        if (size < 0) {
+            PyErr_Clear();
+        } else {
+            items.reserve(static_cast<std::size_t>(size));
+        }
+        Ref iterator = checked(PyObject_GetIter(slot));
+        while (true) {
+            Ref item = Ref::steal(PyIter_Next(iterator.get()));
+            if (!item) {
+                if (PyErr_Occurred()) throw_pending();
+                break;
+            }
+            items.emplace_back(text_value(item.get()));
+        }
+        return items;
+    } catch (PythonError& error) {
+        argument_error(std::move(error), name);
+    }
+}
+
+namespace {
+
+constexpr const char* kConfigKeys[] = {"disable_lexicon", "disable_morphology", "disable_semantic",
+                                       "disable_temporal", "disable_ner_triggers"};
+
+// True for numpy's boolean scalar type, recognised by name so that numpy is
+// never imported.
+bool is_numpy_bool_type(PyTypeObject* type) {
+    Ref module = checked(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
+    if (!PyUnicode_Check(module.get()) ||
+        PyUnicode_CompareWithASCIIString(module.get(), "numpy") != 0) {
+        return false;
+    }
+    Ref type_name = checked(PyType_GetName(type));
+    return PyUnicode_CompareWithASCIIString(type_name.get(), "bool_") == 0 ||
+           PyUnicode_CompareWithASCIIString(type_name.get(), "bool") == 0;
+}
+
+bool switch_value(PyObject* value) {
+    if (PyBool_Check(value)) return value == Py_True;
+    PyTypeObject* type = Py_TYPE(value);
+    if (is_numpy_bool_type(type)) {
+        inquiry truth = type->tp_as_number != nullptr ? type->tp_as_number->nb_bool : nullptr;
+        if (truth == nullptr) {
+            Ref type_name = checked(PyType_GetName(type));
+            throw_format_type_error(PyUnicode_FromFormat(
+                "object of type '%U' does not define a '__bool__' conversion", type_name.get()));
+        }
+        const int result = truth(value);
+        if (result < 0) throw_pending();
+        return result != 0;
+    }
+    throw_cannot_convert(value, "bool");
+}
+
+}  // namespace
+
+NerConfig config_argument(PyObject* slot, const char* name) {
+    NerConfig config;
+    if (slot == nullptr || slot == Py_None) return config;
+    bool values[5] = {false, false, false, false, false};
+    try {
+        if (!PyDict_Check(slot)) throw_cannot_convert(slot, "dict");
+        const Py_ssize_t size = PyDict_Size(slot);
+        // The keys seen, in walk order, to notice a dictionary whose keys are
+        // replaced while its size stays the same.
+        std::vector<Ref> seen;
+        seen.reserve(static_cast<std::size_t>(size));
+        Py_ssize_t pos = 0;
+        PyObject* k = nullptr;
+        PyObject* v = nullptr;
+        while (PyDict_Next(slot, &pos, &k, &v)) {
+            Ref key_ref = Ref::borrow(k);
+            Ref value_ref = Ref::borrow(v);
+            seen.push_back(Ref::borrow(k));
+            const std::string_view key_text = text_value(key_ref.get());
+            const bool on = switch_value(value_ref.get());
+            if (PyDict_Size(slot) != size) {
+                throw InternalError("dictionary changed size during iteration");
+            }
+            for (std::size_t i = 0; i < 5; ++i) {
+                if (key_text == kConfigKeys[i]) values[i] = on;
+            }
+        }
+        if (PyDict_Size(slot) != size || static_cast<Py_ssize_t>(seen.size()) != size) {
+            throw InternalError("dictionary changed size during iteration");
+        }
+        pos = 0;
+        std::size_t i = 0;
+        while (PyDict_Next(slot, &pos, &k, nullptr)) {
+            if (i >= seen.size() || seen[i].get() != k) {
+                throw InternalError("dictionary keys changed during iteration");
+            }
+            ++i;
+        }
+    } catch (PythonError& error) {
+        argument_error(std::move(error), name);
+    }
+    config.disable_lexicon = values[0];
+    config.disable_morphology = values[1];
+    config.disable_semantic = values[2];
+    config.disable_temporal = values[3];
+    config.disable_ner_triggers = values[4];
+    return config;
+}
+
+// --------------------------------------------------------- result builders
+
+namespace {
+
+// A result object could not be made: the interpreter is out of memory.
+[[noreturn]] void result_failure() {
+    PyErr_Print();
+    throw InternalError("Python API call failed");
+}
+
+Ref built(PyObject* obj) {
+    if (obj == nullptr) result_failure();
+    return Ref::steal(obj);
+}
+
+constexpr const char* kKeyNames[] = {
+    "text",     "is_punct",   "char_offset",     "original",        "normalized",
+    "script",   "method",     "token",           "index",           "entries",
+    "stem",     "semantic",   "confidence",      "lang",            "latin_word",
+    "prob",     "category",   "matched_stem",    "stripped_prefix", "stripped_suffix",
+    "latin",    "entities",   "tokens",          "entity_type",     "start",
+    "end",      "token_indices", "ner_tag",
+};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::count_));
+
+}  // namespace
+
+PyObject* key(Key k) {
+    // Created once per process (the module refuses sub-interpreters) and
+    // kept for its life; calls run with the interpreter lock held.
+    static PyObject* keys[std::size(kKeyNames)] = {};
+    static bool ready = false;
+    if (!ready) {
+        for (std::size_t i = 0; i < std::size(kKeyNames); ++i) {
+            if (keys[i] == nullptr) keys[i] = built(PyUnicode_InternFromString(kKeyNames[i])).release();
+        }
+        ready = true;
+    }
+    return keys[static_cast<std::size_t>(k)];
+}
+
+Ref new_dict() { return built(PyDict_New()); }
+
+Ref new_list(Py_ssize_t size) { return built(PyList_New(size)); }
+
+void dict_set(const Ref& dict, PyObject* k, Ref value) {
+    if (PyDict_SetItem(dict.get(), k, value.get()) < 0) result_failure();
+}
+
+void dict_set(const Ref& dict, Key k, Ref value) { dict_set(dict, key(k), std::move(value)); }
+
+void list_set(const Ref& list, Py_ssize_t i, Ref value) {
+    PyList_SET_ITEM(list.get(), i, value.release());
+}
+
+void list_append(const Ref& list, Ref value) {
+    if (PyList_Append(list.get(), value.get()) < 0) result_failure();
+}
+
+Ref str(std::string_view utf8) {
+    return built(PyUnicode_FromStringAndSize(utf8.data(), static_cast<Py_ssize_t>(utf8.size())));
+}
+
+Ref integer(std::uint64_t value) { return built(PyLong_FromUnsignedLongLong(value)); }
+
+Ref real(double value) { return built(PyFloat_FromDouble(value)); }
+
+Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
+
+Ref none() { return Ref::borrow(Py_None); }
+
+Ref optional_str(const std::optional<std::string_view>& value) {
+    return value ? str(*value) : none();
+}
+
+Ref token_analysis_dict(const TokenAnalysis& record) {
+    Ref dict = new_dict();
+    dict_set(dict, Key::token, str(record.token));
+    dict_set(dict, Key::index, integer(record.index));
+    dict_set(dict, Key::char_offset, integer(record.char_offset));
+    Ref entries = new_list(static_cast<Py_ssize_t>(record.entries.size()));
+    for (std::size_t i = 0; i < record.entries.size(); ++i) {
+        const Entry& entry = record.entries[i];
+        Ref item = new_dict();
+        dict_set(item, Key::lang, str(entry.lang));
+        dict_set(item, Key::latin_word, optional_str(entry.latin_word));
+        dict_set(item, Key::prob, real(entry.prob));
+        dict_set(item, Key::category, str(entry.category));
+        list_set(entries, static_cast<Py_ssize_t>(i), std::move(item));
+    }
+    dict_set(dict, Key::entries, std::move(entries));
+    if (record.stem) {
+        const StemMatch& stem = *record.stem;
+        Ref item = new_dict();
+        dict_set(item, Key::matched_stem, str(stem.matched_stem));
+        dict_set(item, Key::stripped_prefix,
+                 stem.stripped_prefix ? str(*stem.stripped_prefix) : none());
+        dict_set(item, Key::stripped_suffix,
+                 stem.stripped_suffix ? str(*stem.stripped_suffix) : none());
+        dict_set(item, Key::normalized, boolean(stem.normalized));
+        dict_set(dict, Key::stem, std::move(item));
+    } else {
+        dict_set(dict, Key::stem, none());
+    }
+    dict_set(dict, Key::semantic,
+             record.semantic ? str(label_text(*record.semantic)) : none());
+    dict_set(dict, Key::confidence, real(record.confidence));
+    return dict;
+}
+
+}  // namespace qalamor::py

@@ -1,0 +1,162 @@
+// The nine Python functions: each binds and converts its arguments, calls
+// one operation of the core and converts the result into new Python objects.
+#include "lib/entries.hpp"
+
+#include "lib/binding.hpp"
+#include "normalize/arabic.hpp"
+#include "normalize/arabizi.hpp"
+#include "normalize/combined.hpp"
+#include "normalize/script.hpp"
+#include "tokenizer/tokenizer.hpp"
+
+namespace qalamor::py {
+namespace {
+
+constexpr const char* kPhraseModeFields[] = {"phrase", "mode", "fields"};
+constexpr const char* kPhraseLabelsConfig[] = {"phrase", "labels", "config"};
+constexpr const char* kPhrase[] = {"phrase"};
+constexpr const char* kWord[] = {"word"};
+constexpr const char* kText[] = {"text"};
+
+constexpr FunctionSignature kAnalyze{"analyze", kPhraseModeFields, 1};
+constexpr FunctionSignature kRunNer{"run_ner", kPhraseLabelsConfig, 1};
+constexpr FunctionSignature kRunCodeswitch{"run_codeswitch", kPhrase, 1};
+constexpr FunctionSignature kLookup{"lookup", kWord, 1};
+constexpr FunctionSignature kNormalizeArabic{"normalize_arabic", kText, 1};
+constexpr FunctionSignature kArabiziToArabic{"arabizi_to_arabic", kText, 1};
+constexpr FunctionSignature kNormalize{"normalize", kText, 1};
+constexpr FunctionSignature kTokenize{"tokenize", kText, 1};
+constexpr FunctionSignature kDetectScript{"detect_script", kText, 1};
+
+template <std::size_t N>
+Slots<N> bind(const FunctionSignature& sig, PyObject* const* args, Py_ssize_t nargsf,
+              PyObject* kwnames) {
+    Slots<N> slots{};
+    bind_arguments(sig, args, PyVectorcall_NARGS(nargsf), kwnames, slots);
+    return slots;
+}
+
+[[noreturn]] void not_built_yet(const char* what) { throw_new(PyExc_NotImplementedError, what); }
+
+PyObject* analyze(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        auto slots = bind<3>(kAnalyze, args, nargsf, kwnames);
+        const std::string_view phrase = text_argument(slots[0], "phrase");
+        const auto mode = optional_text_argument(slots[1], "mode");
+        const auto fields = text_list_argument(slots[2], "fields");
+        (void)phrase;
+        (void)mode;
+        (void)fields;
+        not_built_yet("analyze() is not available yet");
+    });
+}
+
+PyObject* run_ner(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        auto slots = bind<3>(kRunNer, args, nargsf, kwnames);
+        const std::string_view phrase = text_argument(slots[0], "phrase");
+        const auto labels = text_list_argument(slots[1], "labels");
+        const NerConfig config = config_argument(slots[2], "config");
+        (void)phrase;
+        (void)labels;
+        (void)config;
+        not_built_yet("run_ner() is not available yet");
+    });
+}
+
+PyObject* run_codeswitch(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        auto slots = bind<1>(kRunCodeswitch, args, nargsf, kwnames);
+        const std::string_view phrase = text_argument(slots[0], "phrase");
+        (void)phrase;
+        not_built_yet("run_codeswitch() is not available yet");
+    });
+}
+
+PyObject* lookup(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        auto slots = bind<1>(kLookup, args, nargsf, kwnames);
+        const std::string_view word = text_argument(slots[0], "word");
+        (void)word;
+        not_built_yet("lookup() is not available yet");
+    });
+}
+
+PyObject* normalize_arabic(PyObject*, PyObject* const* args, Py_ssize_t nargsf,
+                           PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        auto slots = bind<1>(kNormalizeArabic, args, nargsf, kwnames);
+        return str(qalamor::normalize_arabic(text_argument(slots[0], "text")));
+    });
+}
+
+PyObject* arabizi_to_arabic(PyObject*, PyObject* const* args, Py_ssize_t nargsf,
+                            PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        auto slots = bind<1>(kArabiziToArabic, args, nargsf, kwnames);
+        return str(qalamor::arabizi_to_arabic(text_argument(slots[0], "text")));
+    });
+}
+
+PyObject* normalize(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        auto slots = bind<1>(kNormalize, args, nargsf, kwnames);
+        const std::string_view text = text_argument(slots[0], "text");
+        const NormalizeResult result = qalamor::normalize(text);
+        Ref dict = new_dict();
+        dict_set(dict, Key::original, str(text));
+        dict_set(dict, Key::normalized, str(result.normalized));
+        dict_set(dict, Key::script, str(result.script));
+        dict_set(dict, Key::method, str(result.method));
+        return dict;
+    });
+}
+
+PyObject* tokenize(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        auto slots = bind<1>(kTokenize, args, nargsf, kwnames);
+        const std::vector<Token> tokens = qalamor::tokenize(text_argument(slots[0], "text"));
+        Ref list = new_list(static_cast<Py_ssize_t>(tokens.size()));
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            Ref item = new_dict();
+            dict_set(item, Key::text, str(tokens[i].text));
+            dict_set(item, Key::is_punct, boolean(tokens[i].is_punct));
+            dict_set(item, Key::char_offset, integer(tokens[i].char_offset));
+            list_set(list, static_cast<Py_ssize_t>(i), std::move(item));
+        }
+        return list;
+    });
+}
+
+PyObject* detect_script(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        auto slots = bind<1>(kDetectScript, args, nargsf, kwnames);
+        return str(qalamor::detect_script(text_argument(slots[0], "text")));
+    });
+}
+
+template <auto Function>
+PyCFunction fastcall() {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Function));
+}
+
+constexpr int kFlags = METH_FASTCALL | METH_KEYWORDS;
+
+const PyMethodDef kMethods[] = {
+    {"analyze", fastcall<analyze>(), kFlags, "analyze(phrase, mode=None, fields=None)\n--\n\n"},
+    {"run_ner", fastcall<run_ner>(), kFlags, "run_ner(phrase, labels=None, config=None)\n--\n\n"},
+    {"run_codeswitch", fastcall<run_codeswitch>(), kFlags, "run_codeswitch(phrase)\n--\n\n"},
+    {"lookup", fastcall<lookup>(), kFlags, "lookup(word)\n--\n\n"},
+    {"normalize_arabic", fastcall<normalize_arabic>(), kFlags, "normalize_arabic(text)\n--\n\n"},
+    {"arabizi_to_arabic", fastcall<arabizi_to_arabic>(), kFlags,
+     "arabizi_to_arabic(text)\n--\n\n"},
+    {"normalize", fastcall<normalize>(), kFlags, "normalize(text)\n--\n\n"},
+    {"tokenize", fastcall<tokenize>(), kFlags, "tokenize(text)\n--\n\n"},
+    {"detect_script", fastcall<detect_script>(), kFlags, "detect_script(text)\n--\n\n"},
+};
+
+}  // namespace
+
+std::span<const PyMethodDef> method_table() { return kMethods; }
+
+}  // namespace qalamor::py

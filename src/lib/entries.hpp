@@ -1,0 +1,12 @@
+// The nine Python functions of the module, in registration order.
+#pragma once
+
+#include <span>
+
+#include "lib/py_ref.hpp"
+
+namespace qalamor::py {
+
+std::span<const PyMethodDef> method_table();
+
+}  // namespace qalamor::py

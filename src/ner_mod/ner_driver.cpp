@@ -1,0 +1,158 @@
+#include "ner_mod/ner_driver.hpp"
+
+#include <array>
+#include <cstddef>
+
+#include "ner_mod/ner_rules.hpp"
+#include "resources/errors.hpp"
+#include "router/lexicon.hpp"
+#include "router/router.hpp"
+#include "semantics/semantic_label.hpp"
+#include "unicode/utf8.hpp"
+
+namespace qalamor {
+
+namespace {
+
+constexpr double kSeededConfidence = 0.95;
+
+void check_sizes(std::size_t tokens, std::size_t slots, const char* step) {
+    if (tokens != slots) {
+        throw InternalError(std::string("NER ") + step + ": slot count differs from token count");
+    }
+}
+
+// The copied entity type whose text equals the semantic tag's, if any.
+std::optional<std::string_view> seeded_label(SemanticLabel tag) noexcept {
+    const std::string_view text = label_text(tag);
+    for (std::string_view label : ner_label::copied_semantic) {
+        if (label == text) return label;
+    }
+    return std::nullopt;
+}
+
+// Position of `label` in ner_label::all, or all.size() for a text that is no entity type.
+std::size_t entity_type_position(std::string_view label) noexcept {
+    std::size_t k = 0;
+    while (k < ner_label::all.size() && ner_label::all[k] != label) ++k;
+    return k;
+}
+
+}  // namespace
+
+void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+                            std::int32_t& next_group) {
+    check_sizes(tokens.size(), slots.size(), "seeding");
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].semantic) continue;
+        if (const auto label = seeded_label(*tokens[i].semantic)) {
+            label_slot(slots[i], *label, kSeededConfidence, next_group);
+            ++next_group;
+        }
+    }
+    // A run of equal labels ends up with the group of its first token.
+    for (std::size_t i = 1; i < slots.size(); ++i) {
+        if (slots[i - 1].label && slots[i].label && *slots[i - 1].label == *slots[i].label) {
+            slots[i].group = slots[i - 1].group;
+        }
+    }
+}
+
+void run_rule_passes(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+                     std::int32_t& next_group) {
+    title_person_rule(tokens, slots, next_group);
+    place_trigger_rule(tokens, slots, next_group);
+    org_trigger_rule(tokens, slots, next_group);
+    facility_rule(tokens, slots, next_group);
+    event_rule(tokens, slots, next_group);
+    person_gazetteer_rule(tokens, slots, next_group);
+    place_gazetteer_rule(tokens, slots, next_group);
+    norp_rule(tokens, slots, next_group);
+}
+
+std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
+                                    std::span<const NerSlot> slots) {
+    check_sizes(tokens.size(), slots.size(), "span building");
+    const std::size_t n = slots.size();
+    std::vector<EntitySpan> spans;
+    std::size_t i = 0;
+    while (i < n) {
+        if (!slots[i].label) {
+            ++i;
+            continue;
+        }
+        const std::string_view label = *slots[i].label;
+        const std::int32_t group = slots[i].group;
+        std::size_t last = i;
+        while (last + 1 < n && has_label(slots[last + 1], label) && slots[last + 1].group == group) {
+            ++last;
+        }
+
+        EntitySpan span;
+        span.entity_type = label;
+        std::size_t bytes = last - i;  // the joining spaces
+        for (std::size_t k = i; k <= last; ++k) bytes += tokens[k].token.size();
+        span.text.reserve(bytes);
+        span.token_indices.reserve(last - i + 1);
+        double confidence = 0.0;
+        for (std::size_t k = i; k <= last; ++k) {
+            if (k != i) span.text.push_back(' ');
+            span.text.append(tokens[k].token);
+            span.token_indices.push_back(k);
+            // A NaN confidence never wins the comparison, so it is passed over.
+            if (slots[k].confidence > confidence) confidence = slots[k].confidence;
+        }
+        span.start = tokens[i].char_offset;
+        span.end = tokens[last].char_offset + unicode::code_point_count(tokens[last].token);
+        span.confidence = confidence;
+        spans.push_back(std::move(span));
+        i = last + 1;
+    }
+    return spans;
+}
+
+NerResult recognize_entities(std::vector<TokenAnalysis> tokens, const NerConfig& config) {
+    const std::size_t n = tokens.size();
+    std::vector<NerSlot> slots(n);
+    std::int32_t next_group = 0;
+
+    seed_semantic_entities(tokens, slots, next_group);
+    if (!config.disable_ner_triggers) run_rule_passes(tokens, slots, next_group);
+
+    NerResult result;
+    result.entities = build_spans(tokens, slots);
+    result.tokens.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        result.tokens.push_back(
+            NerTokenTag{std::move(tokens[i].token), slots[i].label, tokens[i].index});
+    }
+    return result;
+}
+
+NerResult run_entity_recognition(std::string_view phrase, const NerConfig& config) {
+    return recognize_entities(route_phrase(phrase, lexicon(), config), config);
+}
+
+void filter_ner_result(NerResult& result, std::span<const std::string_view> labels) {
+    // One flag per entity type, plus a last one that stays false for unknown texts.
+    std::array<bool, ner_label::all.size() + 1> keep{};
+    for (std::string_view label : labels) {
+        const std::size_t k = entity_type_position(label);
+        if (k < ner_label::all.size()) keep[k] = true;
+    }
+    std::erase_if(result.entities, [&](const EntitySpan& span) {
+        return !keep[entity_type_position(span.entity_type)];
+    });
+    for (NerTokenTag& tag : result.tokens) {
+        if (tag.label && !keep[entity_type_position(*tag.label)]) tag.label.reset();
+    }
+}
+
+NerResult run_ner(std::string_view phrase, const NerConfig& config,
+                  std::optional<std::span<const std::string_view>> labels) {
+    NerResult result = run_entity_recognition(phrase, config);
+    if (labels) filter_ner_result(result, *labels);
+    return result;
+}
+
+}  // namespace qalamor

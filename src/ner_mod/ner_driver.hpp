@@ -1,0 +1,70 @@
+// The named-entity recognizer driver and its native entry: runs the token analysis
+// pipeline over a phrase, turns numeric and temporal semantic tags into one-token
+// entities, runs the eight rule passes (ner_rules.hpp) and joins runs of equally
+// labelled slots of one group into entity spans, with character offsets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ner_mod/ner_slots.hpp"
+#include "router/records.hpp"
+
+namespace qalamor {
+
+struct EntitySpan {
+    std::string text;                          // token texts joined with one space
+    std::string_view entity_type;              // one of ner_label::all
+    std::vector<std::uint64_t> token_indices;  // consecutive, ascending
+    std::uint64_t start = 0;                   // code-point offset of the first token
+    std::uint64_t end = 0;                     // one past the last token's last code point
+    double confidence = 0.0;                   // largest confidence among the entity's slots
+};
+
+struct NerTokenTag {
+    std::string token;
+    std::optional<std::string_view> label;  // one of ner_label::all, absent when none
+    std::uint64_t index = 0;
+};
+
+struct NerResult {
+    std::vector<EntitySpan> entities;  // ordered by position, never overlapping
+    std::vector<NerTokenTag> tokens;   // one per token, in token order
+};
+
+// Labels the slots of tokens whose semantic tag is one of the thirteen copied entity
+// types (confidence 0.95, one new group each), then gives each slot whose label
+// equals its left neighbour's the neighbour's group.
+void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+                            std::int32_t& next_group);
+
+// Runs the eight rule passes in their fixed order.
+void run_rule_passes(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+                     std::int32_t& next_group);
+
+// Joins maximal runs of slots with the same label and group into spans.
+std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
+                                    std::span<const NerSlot> slots);
+
+// The recognizer over already analysed tokens; reads only `disable_ner_triggers` of
+// `config`. Takes the records by value to move their texts into the token tags.
+NerResult recognize_entities(std::vector<TokenAnalysis> tokens, const NerConfig& config);
+
+// Routes `phrase` through the token analysis pipeline with the process-wide lexicon
+// and `config`, then recognizes entities. Never fails on any phrase.
+NerResult run_entity_recognition(std::string_view phrase, const NerConfig& config);
+
+// Keeps only the entities whose type is one of `labels` and removes every token label
+// that is not; an empty `labels` removes all of them.
+void filter_ner_result(NerResult& result, std::span<const std::string_view> labels);
+
+// The native run_ner entry: run_entity_recognition, then filter_ner_result when
+// `labels` is given.
+NerResult run_ner(std::string_view phrase, const NerConfig& config,
+                  std::optional<std::span<const std::string_view>> labels);
+
+}  // namespace qalamor

@@ -1,0 +1,202 @@
+#include "ner_mod/ner_resources.hpp"
+
+#include "ner_mod/gazetteer_data.hpp"
+#include "unicode/utf8.hpp"
+
+namespace qalamor {
+
+namespace {
+
+constexpr std::string_view kArticle = "ال";
+constexpr std::string_view kConjunction = "و";
+constexpr std::string_view kTehMarbuta = "ة";
+
+void insert_all(NameSet& set, embedded::StringList list) {
+    set.reserve(list.size);
+    for (std::size_t k = 0; k < list.size; ++k) set.insert(list.items[k]);
+}
+
+bool in_any(const GazetteerGroups& groups, std::string_view word) {
+    return groups.nationalities.contains(word) || groups.languages.contains(word) ||
+           groups.religions.contains(word);
+}
+
+// `word` equals `prefix` followed by `entry`, without building the concatenation.
+bool is_prefixed(std::string_view word, std::string_view prefix, std::string_view entry) noexcept {
+    return word.size() == prefix.size() + entry.size() && word.starts_with(prefix) &&
+           word.ends_with(entry);
+}
+
+bool is_boundary_mark(char32_t c) noexcept {
+    switch (c) {
+        case U'!': case U'"': case U'\'': case U'(': case U')': case U',': case U'-':
+        case U'.': case U'/': case U':': case U';': case U'?': case U'[': case U'\\':
+        case U']': case U'`': case U'{': case U'}':
+        case U'\u060C':  // Arabic comma
+        case U'\u061B':  // Arabic semicolon
+        case U'\u061F':  // Arabic question mark
+        case U'\u00AB': case U'\u00BB':  // guillemets
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+GazetteerNames build_gazetteer_names(embedded::StringList persons, embedded::StringList places) {
+    GazetteerNames names;
+    insert_all(names.person_names, persons);
+    insert_all(names.place_names, places);
+    for (std::string_view place : names.place_names) {
+        if (place.starts_with(kArticle)) {
+            names.place_names_without_article.insert(place.substr(kArticle.size()));
+        }
+        for (std::size_t space = place.find(' '); space != std::string_view::npos;
+             space = place.find(' ', space + 1)) {
+            names.place_name_heads.insert(place.substr(0, space));
+        }
+    }
+    return names;
+}
+
+GazetteerGroups build_gazetteer_groups(embedded::StringList nationalities,
+                                       embedded::StringList languages,
+                                       embedded::StringList religions) {
+    GazetteerGroups groups;
+    insert_all(groups.nationalities, nationalities);
+    insert_all(groups.languages, languages);
+    insert_all(groups.religions, religions);
+    return groups;
+}
+
+const GazetteerNames& gazetteer_names() {
+    static const GazetteerNames names =
+        build_gazetteer_names(embedded::person_names, embedded::place_names);
+    return names;
+}
+
+const GazetteerGroups& gazetteer_groups() {
+    static const GazetteerGroups groups = build_gazetteer_groups(
+        embedded::ner_nationalities, embedded::ner_languages, embedded::ner_religions);
+    return groups;
+}
+
+bool word_is_one_of(std::string_view word, ner_words::Table table) noexcept {
+    for (std::string_view entry : table) {
+        if (word == entry) return true;
+    }
+    return false;
+}
+
+bool word_in_list(std::string_view word, ner_words::Table table) noexcept {
+    for (std::string_view entry : table) {
+        if (word == entry || is_prefixed(word, kArticle, entry) ||
+            is_prefixed(word, kConjunction, entry) || is_prefixed(entry, kArticle, word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool token_in_list(const TokenAnalysis& token, ner_words::Table table) noexcept {
+    return word_in_list(token.token, table) ||
+           (token.stem && word_is_one_of(token.stem->matched_stem, table));
+}
+
+bool is_boundary_word(std::string_view text) noexcept {
+    if (word_is_one_of(text, ner_words::boundary_words)) return true;
+    if (text == "أو" || text == kConjunction) return true;
+    if (text.empty()) return false;
+    std::size_t pos = 0;
+    return is_boundary_mark(unicode::decode_next(text, pos));
+}
+
+bool is_title_token(const TokenAnalysis& token) noexcept {
+    return token_in_list(token, ner_words::title_words);
+}
+
+bool is_place_trigger(const TokenAnalysis& token) noexcept {
+    return word_in_list(token.token, ner_words::place_trigger_words) ||
+           word_in_list(token.token, ner_words::building_words) ||
+           (token.stem && word_is_one_of(token.stem->matched_stem, ner_words::place_trigger_words));
+}
+
+bool is_org_trigger(const TokenAnalysis& token) noexcept {
+    return token_in_list(token, ner_words::org_trigger_words);
+}
+
+bool is_institution_word(std::string_view word) noexcept {
+    return word_in_list(word, ner_words::institution_words);
+}
+
+bool is_facility_token(const TokenAnalysis& token) noexcept {
+    return token_in_list(token, ner_words::facility_words) ||
+           token_in_list(token, ner_words::institution_words);
+}
+
+bool is_event_token(const TokenAnalysis& token) noexcept {
+    return token_in_list(token, ner_words::event_words);
+}
+
+bool is_org_modifier(std::string_view word) noexcept {
+    using ner_words::org_modifier_words;
+    if (word_is_one_of(word, org_modifier_words)) return true;
+    std::string_view s = word;
+    if (s.ends_with(kTehMarbuta)) s.remove_suffix(kTehMarbuta.size());
+    if (word_is_one_of(s, org_modifier_words)) return true;
+    if (s.starts_with(kArticle) && word_is_one_of(s.substr(kArticle.size()), org_modifier_words)) {
+        return true;
+    }
+    for (std::string_view entry : org_modifier_words) {
+        if (is_prefixed(entry, kArticle, s)) return true;
+    }
+    return false;
+}
+
+bool is_person_name(const GazetteerNames& names, std::string_view text, std::string_view form) {
+    const NameSet& persons = names.person_names;
+    if (persons.empty()) return false;
+    if (persons.contains(text) || persons.contains(form)) return true;
+    for (std::string_view prefix : ner_words::name_clitics) {
+        if (text.starts_with(prefix) && persons.contains(text.substr(prefix.size()))) return true;
+        if (form.starts_with(prefix) && persons.contains(form.substr(prefix.size()))) return true;
+    }
+    return false;
+}
+
+bool is_person_name(std::string_view text, std::string_view form) {
+    return is_person_name(gazetteer_names(), text, form);
+}
+
+bool is_place_name(const GazetteerNames& names, std::string_view word) {
+    if (names.place_names.contains(word)) return true;
+    for (std::string_view prefix : ner_words::place_prefixes) {
+        if (!word.starts_with(prefix)) continue;
+        const std::string_view rest = word.substr(prefix.size());
+        // "ال" + rest is a place name exactly when rest is one without its article.
+        if (names.place_names.contains(rest) || names.place_names_without_article.contains(rest)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_place_name(std::string_view word) { return is_place_name(gazetteer_names(), word); }
+
+bool is_norp_word(const GazetteerGroups& groups, std::string_view word) {
+    if (in_any(groups, word)) return true;
+    for (std::string_view prefix : ner_words::norp_prefixes) {
+        if (word.starts_with(prefix) && in_any(groups, word.substr(prefix.size()))) return true;
+    }
+    return false;
+}
+
+bool is_norp_word(std::string_view word) { return is_norp_word(gazetteer_groups(), word); }
+
+bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) noexcept {
+    return i != 0 && i <= tokens.size() &&
+           word_is_one_of(tokens[i - 1].token, ner_words::location_prepositions);
+}
+
+}  // namespace qalamor

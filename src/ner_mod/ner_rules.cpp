@@ -1,0 +1,317 @@
+#include "ner_mod/ner_rules.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "ner_mod/ner_resources.hpp"
+#include "resources/errors.hpp"
+
+namespace qalamor {
+
+namespace {
+
+using Tokens = std::span<const TokenAnalysis>;
+using Slots = std::span<NerSlot>;
+
+constexpr double kTriggerConfidence = 0.85;
+constexpr double kFollowerConfidence = 0.75;
+constexpr double kTitleConfidence = 0.9;
+constexpr double kTitleNameConfidence = 0.8;
+constexpr double kGazetteerPersonConfidence = 0.7;
+constexpr double kGazetteerPlaceConfidence = 0.7;
+constexpr double kNorpConfidence = 0.8;
+
+// Words after a title: at most four. Words after a place noun: at most three.
+constexpr std::size_t kTitleWindow = 4;
+constexpr std::size_t kPlaceFollowers = 3;
+// Longest multi-token place name, in tokens.
+constexpr std::size_t kLongestPlaceName = 4;
+
+constexpr std::string_view kConjunction = "و";
+
+void check_sizes(Tokens tokens, Slots slots, const char* pass) {
+    if (tokens.size() != slots.size()) {
+        throw InternalError(std::string("NER pass ") + pass +
+                            ": slot count differs from token count");
+    }
+}
+
+bool is_title_takeover_label(const NerSlot& slot) noexcept {
+    return has_label(slot, ner_label::kTime) || has_label(slot, ner_label::kDate) ||
+           has_label(slot, ner_label::kOrdinal) || has_label(slot, ner_label::kCardinal) ||
+           has_label(slot, ner_label::kFraction);
+}
+
+// Clears the slots [from, to) that belong to `group`.
+void clear_group(Slots slots, std::size_t from, std::size_t to, std::int32_t group) noexcept {
+    for (std::size_t k = from; k < to; ++k) {
+        if (slots[k].group == group) clear_slot(slots[k]);
+    }
+}
+
+// The organisation and event passes: trigger at i, followers i+1 and i+2 when not a
+// boundary, not labelled and not themselves triggers; no follower gives the trigger up.
+template <typename IsTrigger>
+void trigger_with_followers(Tokens tokens, Slots slots, std::int32_t& next_group,
+                            IsTrigger is_trigger, std::string_view label) {
+    const std::size_t n = tokens.size();
+    auto takes = [&](std::size_t j) {
+        return j < n && !is_boundary_word(tokens[j].token) && is_unlabelled(slots[j]) &&
+               !is_trigger(tokens[j]);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!is_unlabelled(slots[i]) || !is_trigger(tokens[i])) continue;
+        const std::int32_t g = next_group;
+        label_slot(slots[i], label, kTriggerConfidence, g);
+        if (!takes(i + 1)) {
+            clear_slot(slots[i]);
+            continue;
+        }
+        label_slot(slots[i + 1], label, kFollowerConfidence, g);
+        if (takes(i + 2)) label_slot(slots[i + 2], label, kFollowerConfidence, g);
+        ++next_group;
+    }
+}
+
+}  // namespace
+
+void title_person_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+    check_sizes(tokens, slots, "title_person_rule");
+    const std::size_t n = tokens.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!is_unlabelled(slots[i]) || !is_title_token(tokens[i])) continue;
+        const std::int32_t g = next_group;
+        label_slot(slots[i], ner_label::kPerson, kTitleConfidence, g);
+        if (i + 1 == n) {
+            clear_slot(slots[i]);
+            continue;
+        }
+
+        int names = 0;
+        std::size_t last_name = i;
+        const std::size_t limit = std::min(i + 1 + kTitleWindow, n);
+        std::size_t j = i + 1;
+        while (j < limit) {
+            if (is_boundary_word(tokens[j].token) || is_title_token(tokens[j])) break;
+            if (!is_unlabelled(slots[j]) && !is_title_takeover_label(slots[j])) break;
+            label_slot(slots[j], ner_label::kPerson, kTitleNameConfidence, g);
+            const bool connector = word_is_one_of(tokens[j].token, ner_words::name_connectors);
+            ++j;
+            if (!connector) {
+                ++names;
+                last_name = j - 1;
+                if (names == 2) break;
+            }
+        }
+        const std::size_t end = j;
+
+        if (names == 0) {
+            clear_slot(slots[i]);
+            clear_group(slots, i + 1, end, g);
+            continue;
+        }
+        ++next_group;
+        // Connectors after the last name do not stay in the entity.
+        clear_group(slots, last_name + 1, end, g);
+    }
+}
+
+void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+    check_sizes(tokens, slots, "place_trigger_rule");
+    const std::size_t n = tokens.size();
+    // House and street numbers after the trigger join the place.
+    auto takes = [&](std::size_t j) {
+        if (j >= n || is_boundary_word(tokens[j].token) || is_place_trigger(tokens[j])) {
+            return false;
+        }
+        const NerSlot& slot = slots[j];
+        return is_unlabelled(slot) || has_label(slot, ner_label::kCardinal) ||
+               has_label(slot, ner_label::kDecimal);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!is_place_trigger(tokens[i])) continue;
+        NerSlot& trigger = slots[i];
+        std::int32_t g;
+        if (is_unlabelled(trigger)) {
+            g = next_group;
+            label_slot(trigger, ner_label::kLoc, kTriggerConfidence, g);
+        } else if (has_label(trigger, ner_label::kAddress)) {
+            // A place word the semantic tagger marked keeps its seeded group.
+            g = trigger.group;
+            label_slot(trigger, ner_label::kLoc, kTriggerConfidence, g);
+        } else if (has_label(trigger, ner_label::kLoc)) {
+            g = trigger.group;
+        } else {
+            continue;
+        }
+
+        if (!takes(i + 1)) {
+            clear_slot(trigger);
+            continue;
+        }
+        label_slot(slots[i + 1], ner_label::kLoc, kFollowerConfidence, g);
+        const std::size_t limit = std::min(i + 1 + kPlaceFollowers, n);
+        for (std::size_t j = i + 2; j < limit && takes(j); ++j) {
+            label_slot(slots[j], ner_label::kLoc, kFollowerConfidence, g);
+        }
+        ++next_group;
+    }
+}
+
+void org_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+    check_sizes(tokens, slots, "org_trigger_rule");
+    trigger_with_followers(
+        tokens, slots, next_group, [](const TokenAnalysis& t) { return is_org_trigger(t); },
+        ner_label::kOrg);
+}
+
+void event_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+    check_sizes(tokens, slots, "event_rule");
+    trigger_with_followers(
+        tokens, slots, next_group, [](const TokenAnalysis& t) { return is_event_token(t); },
+        ner_label::kEvent);
+}
+
+void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+    check_sizes(tokens, slots, "facility_rule");
+    const std::size_t n = tokens.size();
+    // Followers are refused by the organisation test, not the facility test.
+    auto takes = [&](std::size_t j) {
+        return j < n && !is_boundary_word(tokens[j].token) && is_unlabelled(slots[j]) &&
+               !is_org_trigger(tokens[j]);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const TokenAnalysis& token = tokens[i];
+        if (!is_unlabelled(slots[i]) || !is_facility_token(token)) continue;
+        const bool institution =
+            is_institution_word(token.token) || is_institution_word(lookup_form(token));
+        const bool affixed = token.stem && token.stem->matched_stem != token.token;
+        const std::int32_t g = next_group;
+        label_slot(slots[i], ner_label::kFacility, kTriggerConfidence, g);
+
+        if (!takes(i + 1)) {
+            // A lone facility noun stands only when affixed ("فالسبيطار") or after a
+            // location preposition ("في سبيطار").
+            if (affixed || follows_location_preposition(tokens, i)) {
+                ++next_group;
+            } else {
+                clear_slot(slots[i]);
+            }
+            continue;
+        }
+        label_slot(slots[i + 1], ner_label::kFacility, kFollowerConfidence, g);
+        std::size_t last = i + 1;
+        if (takes(i + 2)) {
+            label_slot(slots[i + 2], ner_label::kFacility, kFollowerConfidence, g);
+            last = i + 2;
+        }
+
+        if (institution) {
+            for (std::size_t k = i + 1; k <= last; ++k) {
+                if (is_org_modifier(tokens[k].token) || is_org_modifier(lookup_form(tokens[k]))) {
+                    for (std::size_t m = i; m <= last; ++m) {
+                        if (slots[m].group == g) slots[m].label = ner_label::kOrg;
+                    }
+                    break;
+                }
+            }
+        }
+        ++next_group;
+    }
+}
+
+void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+    check_sizes(tokens, slots, "person_gazetteer_rule");
+    const GazetteerNames& names = gazetteer_names();
+    const std::size_t n = tokens.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const TokenAnalysis& token = tokens[i];
+        if (!is_unlabelled(slots[i]) || !is_person_name(names, token.token, lookup_form(token))) {
+            ++i;
+            continue;
+        }
+        const std::int32_t g = next_group;
+        label_slot(slots[i], ner_label::kPerson, kGazetteerPersonConfidence, g);
+        std::size_t step = 1;
+        if (i + 1 < n) {
+            const TokenAnalysis& second = tokens[i + 1];
+            // A name starting with the conjunction starts a new person.
+            if (is_unlabelled(slots[i + 1]) &&
+                is_person_name(names, second.token, lookup_form(second)) &&
+                !second.token.starts_with(kConjunction)) {
+                label_slot(slots[i + 1], ner_label::kPerson, kGazetteerPersonConfidence, g);
+                step = 2;
+            }
+        }
+        ++next_group;
+        i += step;
+    }
+}
+
+void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+    check_sizes(tokens, slots, "place_gazetteer_rule");
+    const GazetteerNames& names = gazetteer_names();
+    const std::size_t n = tokens.size();
+    std::string joined;  // reused for every multi-token candidate
+    std::size_t i = 0;
+    while (i < n) {
+        const TokenAnalysis& token = tokens[i];
+        if (!is_unlabelled(slots[i])) {
+            ++i;
+            continue;
+        }
+        if (is_place_name(names, token.token) || is_place_name(names, lookup_form(token))) {
+            label_slot(slots[i], ner_label::kLoc, kGazetteerPlaceConfidence, next_group);
+            ++next_group;
+            ++i;
+            continue;
+        }
+
+        std::size_t taken = 0;
+        const std::size_t available = std::min(kLongestPlaceName, n - i);
+        // Only a token that begins some multi-word name can start a match.
+        if (available >= 2 && names.place_name_heads.contains(token.token)) {
+            // ends[m] is the byte length of the first m texts joined with spaces.
+            std::array<std::size_t, kLongestPlaceName + 1> ends{};
+            joined.assign(token.token);
+            ends[1] = joined.size();
+            for (std::size_t m = 2; m <= available; ++m) {
+                joined.push_back(' ');
+                joined.append(tokens[i + m - 1].token);
+                ends[m] = joined.size();
+            }
+            for (std::size_t m = available; m >= 2; --m) {
+                const std::string_view candidate(joined.data(), ends[m]);
+                if (!names.place_names.contains(candidate)) continue;
+                const bool free = std::all_of(slots.begin() + i, slots.begin() + i + m,
+                                              [](const NerSlot& s) { return is_unlabelled(s); });
+                if (!free) continue;
+                for (std::size_t k = i; k < i + m; ++k) {
+                    label_slot(slots[k], ner_label::kLoc, kGazetteerPlaceConfidence, next_group);
+                }
+                ++next_group;
+                taken = m;
+                break;
+            }
+        }
+        i += taken == 0 ? 1 : taken;
+    }
+}
+
+void norp_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+    check_sizes(tokens, slots, "norp_rule");
+    const GazetteerGroups& groups = gazetteer_groups();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const TokenAnalysis& token = tokens[i];
+        if (!is_unlabelled(slots[i])) continue;
+        if (is_norp_word(groups, token.token) || is_norp_word(groups, lookup_form(token))) {
+            label_slot(slots[i], ner_label::kMisc, kNorpConfidence, next_group);
+            ++next_group;
+        }
+    }
+}
+
+}  // namespace qalamor

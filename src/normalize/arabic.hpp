@@ -1,0 +1,16 @@
+// Arabic orthographic normalization and the shared finishing step that
+// collapses repeated letters and spaces and trims the ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qalamor {
+
+// Collapses runs of U+0020 to one space and runs of one collapsible Arabic
+// letter to one letter, then trims White_Space at both ends.
+std::string collapse_repeats(std::u32string_view cps);
+
+std::string normalize_arabic(std::string_view text);
+
+}  // namespace qalamor

@@ -1,0 +1,231 @@
+#include "normalize/arabizi.hpp"
+
+#include <cstddef>
+#include <vector>
+
+#include "normalize/arabic.hpp"
+#include "resources/embedded.hpp"
+#include "tokenizer/tokenizer.hpp"
+#include "unicode/utf8.hpp"
+
+namespace qalamor {
+namespace {
+
+// One-character table, indexed by ASCII code; 0 means no entry. "x" is not
+// here: it writes two letters and is handled on its own.
+struct LetterTable {
+    char32_t letter[128] = {};
+
+    constexpr LetterTable() {
+        letter['2'] = 0x0621;  // hamza
+        letter['3'] = 0x0639;  // ain
+        letter['4'] = 0x0636;  // dad
+        letter['5'] = 0x062E;  // khah
+        letter['6'] = 0x0637;  // tah
+        letter['7'] = 0x062D;  // hah
+        letter['8'] = 0x0642;  // qaf
+        letter['9'] = 0x0642;  // qaf
+        letter['a'] = 0x0627;  // alef
+        letter['b'] = 0x0628;  // beh
+        letter['c'] = 0x0643;  // kaf
+        letter['d'] = 0x062F;  // dal
+        letter['e'] = 0x064A;  // yeh
+        letter['f'] = 0x0641;  // feh
+        letter['g'] = 0x0642;  // qaf
+        letter['h'] = 0x0647;  // heh
+        letter['i'] = 0x064A;  // yeh
+        letter['j'] = 0x062C;  // jeem
+        letter['k'] = 0x0643;  // kaf
+        letter['l'] = 0x0644;  // lam
+        letter['m'] = 0x0645;  // meem
+        letter['n'] = 0x0646;  // noon
+        letter['o'] = 0x0648;  // waw
+        letter['q'] = 0x0642;  // qaf
+        letter['r'] = 0x0631;  // reh
+        letter['s'] = 0x0633;  // seen
+        letter['t'] = 0x062A;  // teh
+        letter['u'] = 0x0648;  // waw
+        letter['v'] = 0x0641;  // feh
+        letter['w'] = 0x0648;  // waw
+        letter['y'] = 0x064A;  // yeh
+        letter['z'] = 0x0632;  // zain
+    }
+};
+
+constexpr LetterTable kLetters;
+constexpr char32_t kShadda = 0x0651;
+
+inline bool is_ascii(char ch) noexcept { return static_cast<unsigned char>(ch) < 0x80; }
+
+inline char32_t letter_of(char ch) noexcept {
+    return is_ascii(ch) ? kLetters.letter[static_cast<unsigned char>(ch)] : 0;
+}
+
+// The letter of a two-character combination, or 0.
+char32_t digraph(char a, char b) noexcept {
+    switch (a) {
+        case 'k': return b == 'h' ? 0x062E : 0;                         // kh
+        case 's':                                                       // sh
+        case 'c': return b == 'h' ? 0x0634 : 0;                         // ch
+        case 'g': return b == 'h' ? 0x063A : 0;                         // gh
+        case 't': return b == 'h' ? 0x062B : 0;                         // th
+        case 'd': return b == 'h' ? 0x0630 : 0;                         // dh
+        case 'a': return b == 'a' ? 0x0627 : 0;                         // aa
+        case 'i':                                                       // ii
+        case 'e': return b == a ? 0x064A : 0;                           // ee
+        case 'u': return b == 'u' ? 0x0648 : 0;                         // uu
+        case 'o': return (b == 'o' || b == 'u') ? 0x0648 : 0;           // oo, ou
+        default: return 0;
+    }
+}
+
+// Two equal characters in a row that write one consonant with a shadda:
+// "3" to "9" and the consonant letters, but not the vowels, "2" or "x".
+inline bool doubles(char ch) noexcept {
+    switch (ch) {
+        case 'a':
+        case 'e':
+        case 'i':
+        case 'o':
+        case 'u':
+        case '2':
+        case 'x':
+            return false;
+        default:
+            return letter_of(ch) != 0;
+    }
+}
+
+bool all_ascii_digits(std::string_view s) noexcept {
+    for (char ch : s) {
+        if (ch < '0' || ch > '9') return false;
+    }
+    return true;
+}
+
+// Tokens copied as they are instead of being transliterated: addresses and
+// plain numbers.
+bool keep_as_is(std::string_view token) noexcept {
+    if (token.starts_with("http://") || token.starts_with("https://") ||
+        token.starts_with("www.")) {
+        return true;
+    }
+    const std::size_t dot = token.find('.');
+    if (token.size() > 5 && dot != std::string_view::npos &&
+        token.find('@') != std::string_view::npos) {
+        return true;
+    }
+    if (all_ascii_digits(token)) return true;
+    // One "." between two (possibly empty) runs of ASCII digits.
+    return dot != std::string_view::npos &&
+           token.find('.', dot + 1) == std::string_view::npos &&
+           all_ascii_digits(token.substr(0, dot)) && all_ascii_digits(token.substr(dot + 1));
+}
+
+// Arabic forms of the punctuation marks that have one.
+std::string_view punctuation_piece(std::string_view token) noexcept {
+    if (token == ",") return "\u060C";
+    if (token == ";") return "\u061B";
+    if (token == "?") return "\u061F";
+    return token;
+}
+
+// A piece made of one punctuation character is attached to the text before it.
+bool attaches(std::string_view piece) noexcept {
+    if (piece.empty() || piece.size() > 4) return false;
+    std::size_t pos = 0;
+    const char32_t cp = unicode::decode_next(piece, pos);
+    return pos == piece.size() && is_punctuation(cp);
+}
+
+}  // namespace
+
+const ArabiziDictionary& arabizi_dictionary() {
+    static const ArabiziDictionary dictionary = [] {
+        ArabiziDictionary d;
+        d.reserve(embedded::arabizi_dictionary_size);
+        // Document order, so that a repeated key keeps its later value.
+        for (std::size_t i = 0; i < embedded::arabizi_dictionary_size; ++i) {
+            const embedded::StringPair& pair = embedded::arabizi_dictionary[i];
+            d.insert_or_assign(pair.key, pair.value);
+        }
+        return d;
+    }();
+    return dictionary;
+}
+
+std::string transliterate_word(std::string_view token) {
+    std::u32string out;
+    out.reserve(token.size() + 4);
+    const std::size_t n = token.size();
+    std::size_t i = 0;
+    // The table entries are all ASCII, so pairs are looked at byte by byte and
+    // any other character is decoded and copied.
+    while (i < n) {
+        const char ch = token[i];
+        if (!is_ascii(ch)) {
+            out.push_back(unicode::decode_next(token, i));
+            continue;
+        }
+        if (i + 1 < n) {
+            const char next = token[i + 1];
+            if (ch == next && doubles(ch)) {
+                out.push_back(letter_of(ch));
+                out.push_back(kShadda);
+                i += 2;
+                continue;
+            }
+            if (const char32_t letter = is_ascii(next) ? digraph(ch, next) : 0; letter != 0) {
+                out.push_back(letter);
+                i += 2;
+                continue;
+            }
+        }
+        if (ch == 'x') {
+            out.push_back(0x0643);  // kaf
+            out.push_back(0x0633);  // seen
+        } else if (const char32_t letter = letter_of(ch); letter != 0) {
+            out.push_back(letter);
+        } else {
+            out.push_back(static_cast<unsigned char>(ch));
+        }
+        ++i;
+    }
+    return collapse_repeats(out);
+}
+
+std::string arabizi_to_arabic(std::string_view text) {
+    if (text.empty()) return {};
+
+    std::string lowered(text);
+    for (char& ch : lowered) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+
+    const std::vector<Token> tokens = tokenize(lowered);
+    const ArabiziDictionary& dictionary = arabizi_dictionary();
+
+    std::string out;
+    out.reserve(lowered.size() * 2);
+    std::string word;  // owns the current piece when it is transliterated
+    bool first = true;
+    for (const Token& token : tokens) {
+        std::string_view piece;
+        if (token.is_punct) {
+            piece = punctuation_piece(token.text);
+        } else if (const auto it = dictionary.find(token.text); it != dictionary.end()) {
+            piece = it->second;
+        } else if (keep_as_is(token.text)) {
+            piece = token.text;
+        } else {
+            word = transliterate_word(token.text);
+            piece = word;
+        }
+        if (!first && !attaches(piece)) out.push_back(' ');
+        out.append(piece);
+        first = false;
+    }
+    return out;
+}
+
+}  // namespace qalamor

@@ -1,0 +1,247 @@
+#include "semantics/shape.hpp"
+
+#include <cstdint>
+#include <utility>
+
+#include "semantics/vocabulary.hpp"
+#include "unicode/properties.hpp"
+#include "unicode/utf8.hpp"
+
+namespace qalamor {
+
+namespace {
+
+using unicode::decode_next;
+
+constexpr std::string_view kArticle = "ال";
+constexpr std::string_view kDecadeEnding = "ينات";
+constexpr std::string_view kArabicPercent = "٪";           // U+066A
+constexpr std::string_view kArabicDecimalSeparator = "٫";  // U+066B
+
+constexpr std::uint64_t kMaxWhole = 4294967295u;
+
+// ASCII digits and the Arabic-Indic digits (not the Extended Arabic-Indic).
+constexpr bool is_digit(char32_t cp) {
+    return (cp >= U'0' && cp <= U'9') || (cp >= 0x0660 && cp <= 0x0669);
+}
+
+// The value of a digit; Arabic-Indic U+0660 + k counts as ASCII "0" + k.
+constexpr unsigned digit_value(char32_t cp) {
+    return cp <= U'9' ? static_cast<unsigned>(cp - U'0') : static_cast<unsigned>(cp - 0x0660);
+}
+
+constexpr bool is_punctuation_char(char32_t cp) {
+    // clang-format off
+    switch (cp) {
+        case U'!': case U',': case U'.': case U';': case U'?': case U':':
+        case U'(': case U')': case U'[': case U']': case U'{': case U'}':
+        case U'"': case U'\'': case U'`': case U'-': case U'/': case U'\\':
+        case 0x060C: case 0x061B: case 0x061F: case 0x00AB: case 0x00BB:
+            return true;
+        default:
+            return false;
+    }
+    // clang-format on
+}
+
+bool all_punctuation(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (!is_punctuation_char(decode_next(text, pos))) return false;
+    }
+    return true;
+}
+
+// Every code point is a digit; the empty text passes.
+bool all_digits(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (!is_digit(decode_next(text, pos))) return false;
+    }
+    return true;
+}
+
+// Splits at the one occurrence of `sep`; fails unless there are exactly two
+// pieces (empty pieces allowed).
+std::optional<std::pair<std::string_view, std::string_view>> split_in_two(std::string_view text,
+                                                                          std::string_view sep) {
+    const std::size_t at = text.find(sep);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t rest = at + sep.size();
+    if (text.find(sep, rest) != std::string_view::npos) return std::nullopt;
+    return std::pair{text.substr(0, at), text.substr(rest)};
+}
+
+// Parses the digit-normalised text as an unsigned 32-bit whole number: an
+// optional single "+" (when allowed) and one or more digits, nothing else.
+std::optional<std::uint32_t> parse_whole(std::string_view text, bool allow_plus) {
+    std::size_t pos = 0;
+    if (allow_plus && !text.empty() && text.front() == '+') pos = 1;
+    if (pos == text.size()) return std::nullopt;
+    std::uint64_t value = 0;
+    while (pos < text.size()) {
+        const char32_t cp = decode_next(text, pos);
+        if (!is_digit(cp)) return std::nullopt;
+        value = value * 10 + digit_value(cp);
+        if (value > kMaxWhole) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+// A number of exactly four digits; with `trim`, white space at both ends is
+// ignored first.
+std::optional<unsigned> four_digit_number(std::string_view text, bool trim) {
+    unsigned count = 0;
+    unsigned value = 0;
+    bool after_trailing_space = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t cp = decode_next(text, pos);
+        if (trim && unicode::is_white_space(cp)) {
+            if (count > 0) after_trailing_space = true;
+            continue;
+        }
+        if (after_trailing_space || !is_digit(cp) || ++count > 4) return std::nullopt;
+        value = value * 10 + digit_value(cp);
+    }
+    if (count != 4) return std::nullopt;
+    return value;
+}
+
+constexpr bool is_year(unsigned value) {
+    return value >= 1800 && value <= 2100;
+}
+
+// Digit run at the start of `text`: its byte length, and its value capped
+// just above the 32-bit range.
+struct DigitRun {
+    std::size_t bytes = 0;
+    std::uint64_t value = 0;
+};
+
+DigitRun leading_digits(std::string_view text) {
+    DigitRun run;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        const char32_t cp = decode_next(text, next);
+        if (!is_digit(cp)) break;
+        if (run.value <= kMaxWhole) run.value = run.value * 10 + digit_value(cp);
+        pos = next;
+    }
+    run.bytes = pos;
+    return run;
+}
+
+bool is_phone_number(std::string_view text) {
+    if (text.empty() || (text.front() != '+' && text.front() != '0')) return false;
+    char first[3] = {};
+    std::size_t count = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') continue;
+        if (count < 3) first[count] = c;
+        ++count;
+    }
+    if (count < 9 || count > 13) return false;
+    const std::string_view prefix(first, 3);
+    return prefix.starts_with("06") || prefix.starts_with("07") || prefix.starts_with("05") ||
+           prefix == "212";
+}
+
+bool is_percentage(std::string_view text) {
+    if (text.empty()) return false;
+    if (text.back() == '%' || text.ends_with(kArabicPercent)) return true;
+    for (std::string_view word : semantic_words::percent_words) {
+        if (text == word) return true;
+    }
+    return false;
+}
+
+bool is_year_range(std::string_view text) {
+    const auto pieces = split_in_two(text, "-");
+    if (!pieces) return false;
+    const auto first = four_digit_number(pieces->first, true);
+    return first && is_year(*first) && four_digit_number(pieces->second, true);
+}
+
+bool is_decimal(std::string_view text) {
+    std::string_view sep;
+    if (text.find(kArabicDecimalSeparator) != std::string_view::npos) {
+        sep = kArabicDecimalSeparator;
+    } else if (text.find('.') != std::string_view::npos) {
+        sep = ".";
+    } else {
+        return false;
+    }
+    const auto pieces = split_in_two(text, sep);
+    return pieces && all_digits(pieces->first) && all_digits(pieces->second);
+}
+
+bool is_clock_time(std::string_view text) {
+    const auto pieces = split_in_two(text, ":");
+    if (!pieces) return false;
+    const auto hour = parse_whole(pieces->first, true);
+    if (!hour || *hour >= 24) return false;
+    const auto minute = parse_whole(pieces->second, true);
+    return minute && *minute < 60;
+}
+
+bool is_decade(std::string_view text) {
+    if (unicode::code_point_count(text) <= 3) return false;
+    const bool has_article = text.starts_with(kArticle);
+    if (has_article && text.ends_with(kDecadeEnding)) return true;
+    const std::string_view word = has_article ? text.substr(kArticle.size()) : text;
+    const DigitRun run = leading_digits(word);
+    return run.bytes > 0 && word.substr(run.bytes).starts_with(kDecadeEnding);
+}
+
+// "10:30h", "7:15ص": a valid hour and minute with something after the minute
+// digits.
+bool is_clock_time_with_suffix(std::string_view text) {
+    const auto pieces = split_in_two(text, ":");
+    if (!pieces) return false;
+    const auto hour = parse_whole(pieces->first, false);
+    if (!hour || *hour >= 24) return false;
+    const std::string_view minute = pieces->second;
+    const DigitRun run = leading_digits(minute);
+    return run.bytes > 0 && run.value <= 59 && run.bytes < minute.size();
+}
+
+// "8دالصباح", "١٠دالليل": digits fused with a day-part phrase.
+bool is_number_with_day_part(std::string_view text) {
+    for (std::string_view phrase : semantic_words::day_part_phrase_list) {
+        if (text.size() > phrase.size() && text.ends_with(phrase) &&
+            all_digits(text.substr(0, text.size() - phrase.size()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<SemanticLabel> classify_shape(std::string_view text) {
+    if (all_punctuation(text)) return SemanticLabel::PUNCT;
+    if (text.size() > 5 && text.find('@') != std::string_view::npos &&
+        text.find('.') != std::string_view::npos) {
+        return SemanticLabel::EMAIL;
+    }
+    if (text.starts_with("http://") || text.starts_with("https://") || text.starts_with("www.")) {
+        return SemanticLabel::URL;
+    }
+    if (is_phone_number(text)) return SemanticLabel::PHONE;
+    if (is_percentage(text)) return SemanticLabel::PERCENT;
+    if (is_year_range(text)) return SemanticLabel::DATE;
+    if (is_decimal(text)) return SemanticLabel::DECIMAL;
+    if (const auto year = four_digit_number(text, false); year && is_year(*year)) {
+        return SemanticLabel::DATE;
+    }
+    if (!text.empty() && all_digits(text)) return SemanticLabel::CARDINAL;
+    if (is_clock_time(text)) return SemanticLabel::TIME;
+    if (is_decade(text)) return SemanticLabel::DATE;
+    if (is_clock_time_with_suffix(text)) return SemanticLabel::TIME;
+    if (is_number_with_day_part(text)) return SemanticLabel::TIME;
+    return std::nullopt;
+}
+
+}  // namespace qalamor

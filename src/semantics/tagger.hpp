@@ -1,0 +1,25 @@
+// The semantic tagging pass: gives each token of a phrase at most one
+// semantic label. Every token is first classified by its shape; then one
+// left-to-right pass labels the remaining tokens from the word tables and
+// relabels neighbouring numbers so a whole expression carries one label
+// ("5 دراهم" -> MONEY MONEY, "10 د الصباح" -> TIME TIME TIME).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "semantics/semantic_label.hpp"
+
+namespace qalamor {
+
+using SemanticLabels = std::vector<std::optional<SemanticLabel>>;
+
+// Returns exactly one entry per token text, in order; entry i belongs to
+// token i. Builds the vocabulary on the first call, even for no tokens.
+SemanticLabels tag_semantics(std::span<const std::string_view> tokens);
+SemanticLabels tag_semantics(std::span<const std::string> tokens);
+
+}  // namespace qalamor

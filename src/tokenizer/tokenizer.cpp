@@ -1,0 +1,292 @@
+#include "tokenizer/tokenizer.hpp"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "unicode/properties.hpp"
+#include "unicode/utf8.hpp"
+
+namespace qalamor {
+namespace {
+
+using unicode::is_alphabetic;
+using unicode::is_numeric_category;
+using unicode::is_white_space;
+
+// Only these four characters split words; other white space is a word character.
+inline bool is_separator(char32_t cp) noexcept {
+    return cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r';
+}
+
+inline bool is_ascii_digit(char32_t cp) noexcept { return cp >= U'0' && cp <= U'9'; }
+
+// ASCII or Arabic-Indic (U+0660..U+0669); the Extended Arabic-Indic digits are not digits here.
+inline bool is_digit(char32_t cp) noexcept {
+    return is_ascii_digit(cp) || (cp >= 0x0660 && cp <= 0x0669);
+}
+
+inline bool is_ascii_letter(char32_t cp) noexcept {
+    return (cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z');
+}
+
+inline bool is_letter(char32_t cp) noexcept {
+    return is_ascii_letter(cp) || (cp >= 0xAA && is_alphabetic(cp));
+}
+
+inline bool is_alphanumeric(char32_t cp) noexcept {
+    return is_alphabetic(cp) || is_numeric_category(cp);
+}
+
+// Characters dropped from the end of a web address.
+inline bool is_address_trailer(char32_t cp) noexcept {
+    switch (cp) {
+        case U'!':
+        case U',':
+        case U'.':
+        case U':':
+        case U';':
+        case U'?':
+        case 0x060C:
+        case 0x061B:
+        case 0x061F:
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline bool ends_address_scan(char32_t cp) noexcept {
+    return is_white_space(cp) || is_punctuation(cp);
+}
+
+inline std::size_t utf8_length(char32_t cp) noexcept {
+    if (cp < 0x80) return 1;
+    if (cp < 0x800) return 2;
+    if (cp < 0x10000) return 3;
+    return 4;
+}
+
+// Length in code points of the e-mail address starting at i, or 0.
+std::size_t email_length(std::u32string_view c, std::size_t i) noexcept {
+    const std::size_t n = c.size();
+    // The local part: the non-space, non-punctuation stretch must hold an "@" after i.
+    std::size_t k = i + 1;
+    while (k < n && c[k] != U'@' && !ends_address_scan(c[k])) ++k;
+    if (k >= n || c[k] != U'@' || ends_address_scan(c[i])) return 0;
+    if (k + 1 >= n) return 0;
+    // First "." after the "@"; anything else that ends an address fails.
+    std::size_t d = k + 1;
+    while (d < n && c[d] != U'.' && !ends_address_scan(c[d])) ++d;
+    if (d >= n || c[d] != U'.') return 0;
+    if (d + 1 >= n || !is_letter(c[d + 1])) return 0;
+    // The domain: alphanumerics, and each "." that a letter follows.
+    std::size_t e = d + 1;
+    while (e < n) {
+        if (is_alphanumeric(c[e])) {
+            ++e;
+        } else if (c[e] == U'.' && e + 1 < n && is_letter(c[e + 1])) {
+            ++e;
+        } else {
+            break;
+        }
+    }
+    std::size_t at_signs = 0;
+    for (std::size_t j = i; j < e; ++j) at_signs += (c[j] == U'@');
+    return at_signs == 1 ? e - i : 0;
+}
+
+bool starts_with(std::u32string_view c, std::size_t i, std::u32string_view prefix) noexcept {
+    return c.size() - i >= prefix.size() && c.substr(i, prefix.size()) == prefix;
+}
+
+// Up to the first white space, less any address trailers at the end.
+std::size_t url_length(std::u32string_view c, std::size_t i) noexcept {
+    std::size_t e = i;
+    while (e < c.size() && !is_white_space(c[e])) ++e;
+    while (e > i && is_address_trailer(c[e - 1])) --e;
+    return e - i;
+}
+
+// Length in code points of the web address starting at i, or 0.
+std::size_t web_length(std::u32string_view c, std::size_t i) noexcept {
+    if (starts_with(c, i, U"http://") || starts_with(c, i, U"https://")) return url_length(c, i);
+    if (!starts_with(c, i, U"www.")) return 0;
+    const std::size_t n = c.size();
+    if (i + 4 >= n) return 0;
+    // A second "." must come before white space, other punctuation or the end.
+    // Checked before measuring so that a failed candidate costs only its stretch.
+    std::size_t j = i + 4;
+    while (j < n && c[j] != U'.' && !ends_address_scan(c[j])) ++j;
+    if (j >= n || c[j] != U'.') return 0;
+    const std::size_t length = url_length(c, i);
+    return length >= 5 ? length : 0;
+}
+
+// Length in code points of the Moroccan telephone number starting at i, or 0.
+std::size_t phone_length(std::u32string_view c, std::size_t i) noexcept {
+    const std::size_t n = c.size();
+    if (!(c[i] == U'0' || (c[i] == U'+' && i + 1 < n && is_ascii_digit(c[i + 1])))) return 0;
+
+    constexpr std::size_t kMaxDigits = 13;
+    char digits[kMaxDigits + 1];
+    std::size_t count = 0;
+    if (c[i] == U'0') digits[count++] = '0';
+    std::size_t j = i + 1;
+    for (; j < n; ++j) {
+        const char32_t cp = c[j];
+        if (is_ascii_digit(cp)) {
+            // More than 13 digits can never be accepted; stop scanning early.
+            if (count == kMaxDigits) return 0;
+            digits[count++] = static_cast<char>(cp);
+        } else if (cp != U' ' && cp != U'(' && cp != U')' && cp != U'-') {
+            break;
+        }
+    }
+    while (j > i + 1 && (c[j - 1] == U'-' || c[j - 1] == U' ')) --j;
+
+    if (count < 9) return 0;
+    const std::string_view d(digits, count);
+    const bool prefix_ok = d.starts_with("06") || d.starts_with("07") || d.starts_with("05") ||
+                           d.starts_with("212");
+    return prefix_ok ? j - i : 0;
+}
+
+// "." between two digits stays inside the word.
+inline bool decimal_rule(std::u32string_view c, std::size_t i) noexcept {
+    return i > 0 && i + 1 < c.size() && is_digit(c[i - 1]) && is_digit(c[i + 1]);
+}
+
+// ":" between a run of one or two digits and another such run, neither run
+// touching a further letter or number, stays inside the word.
+bool clock_rule(std::u32string_view c, std::size_t i) noexcept {
+    const std::size_t n = c.size();
+    if (i == 0 || i + 1 >= n || !is_digit(c[i - 1]) || !is_digit(c[i + 1])) return false;
+    std::size_t s = i - 1;
+    while (s > 0 && is_digit(c[s - 1])) --s;
+    if (i - s > 2 || (s > 0 && is_alphanumeric(c[s - 1]))) return false;
+    std::size_t e = i + 1;
+    while (e < n && is_digit(c[e])) ++e;
+    if (e - (i + 1) > 2 || (e < n && is_alphanumeric(c[e]))) return false;
+    return true;
+}
+
+// Decodes `text` into `out`. Returns false if some byte sequence was malformed
+// (decoded as U+FFFD with a byte length that no longer matches the input).
+bool decode_checked(std::string_view text, std::u32string& out) {
+    out.reserve(unicode::code_point_count(text));
+    bool exact = true;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t before = pos;
+        const char32_t cp = unicode::decode_next(text, pos);
+        exact &= (pos - before == utf8_length(cp));
+        out.push_back(cp);
+    }
+    return exact;
+}
+
+// The scan proper. `text` is the UTF-8 form of exactly the code points `c`,
+// so a token's bytes can be cut out of `text` by tracking the byte position.
+std::vector<Token> scan(std::string_view text, std::u32string_view c) {
+    const std::size_t n = c.size();
+    std::vector<Token> tokens;
+    tokens.reserve(n / 4 + 1);
+
+    // The word being built is always the contiguous run c[word_start..i), so
+    // it is kept as a start position and cut out of the text once on flush.
+    bool in_word = false;
+    std::size_t word_start = 0;
+    std::size_t word_byte = 0;
+    std::size_t byte = 0;  // byte offset of c[i] in text
+
+    auto flush = [&] {
+        if (!in_word) return;
+        tokens.push_back(Token{std::string(text.substr(word_byte, byte - word_byte)), word_start,
+                               false});
+        in_word = false;
+    };
+
+    std::size_t i = 0;
+    while (i < n) {
+        if (!in_word) {
+            std::size_t length = email_length(c, i);
+            if (length == 0) length = web_length(c, i);
+            if (length == 0) length = phone_length(c, i);
+            if (length != 0) {
+                std::size_t bytes = 0;
+                for (std::size_t j = i; j < i + length; ++j) bytes += utf8_length(c[j]);
+                tokens.push_back(Token{std::string(text.substr(byte, bytes)), i, false});
+                i += length;
+                byte += bytes;
+                continue;
+            }
+        }
+
+        const char32_t cp = c[i];
+        const std::size_t cp_bytes = utf8_length(cp);
+        if (is_separator(cp)) {
+            flush();
+        } else if (is_punctuation(cp) && !(cp == U'.' && decimal_rule(c, i)) &&
+                   !(cp == U':' && clock_rule(c, i))) {
+            flush();
+            tokens.push_back(Token{std::string(text.substr(byte, cp_bytes)), i, true});
+        } else {
+            if (!in_word) {
+                in_word = true;
+                word_start = i;
+                word_byte = byte;
+            }
+        }
+        byte += cp_bytes;
+        ++i;
+    }
+    flush();
+    return tokens;
+}
+
+}  // namespace
+
+bool is_punctuation(char32_t cp) noexcept {
+    switch (cp) {
+        case U'!':
+        case U'"':
+        case U'\'':
+        case U'(':
+        case U')':
+        case U',':
+        case U'-':
+        case U'.':
+        case U'/':
+        case U':':
+        case U';':
+        case U'?':
+        case U'[':
+        case U'\\':
+        case U']':
+        case U'`':
+        case U'{':
+        case U'}':
+        case 0x00AB:  // «
+        case 0x00BB:  // »
+        case 0x060C:  // Arabic comma
+        case 0x061B:  // Arabic semicolon
+        case 0x061F:  // Arabic question mark
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<Token> tokenize(std::string_view text) {
+    if (text.empty()) return {};
+    std::u32string c;
+    if (decode_checked(text, c)) return scan(text, c);
+    // Malformed input (never produced by our callers): tokenize its repaired
+    // form so that every token is still a substring of the text scanned.
+    const std::string repaired = unicode::encode(c);
+    return scan(repaired, c);
+}
+
+}  // namespace qalamor

@@ -1,0 +1,490 @@
+// Tests of the named-entity recognizer over hand-made token analysis records:
+// predicates and Gazetteer, single rule passes on slots, the whole recognizer
+// (seeding, pass order, span building) and the label filter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ner_mod/ner_driver.hpp"
+#include "ner_mod/ner_resources.hpp"
+#include "ner_mod/ner_rules.hpp"
+#include "ner_mod/ner_slots.hpp"
+#include "resources/errors.hpp"
+#include "unicode/utf8.hpp"
+
+namespace qalamor {
+namespace {
+
+using L = SemanticLabel;
+
+// One hand-made token: its text, the router's semantic tag and the stem found by
+// affix stripping (empty for none).
+struct W {
+    std::string_view text;
+    std::optional<SemanticLabel> sem = std::nullopt;
+    std::string_view stem = {};
+};
+
+// Records as the router would make them for the words separated by one space.
+std::vector<TokenAnalysis> make_tokens(const std::vector<W>& words) {
+    std::vector<TokenAnalysis> tokens;
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        TokenAnalysis t;
+        t.token = std::string(words[i].text);
+        if (!words[i].stem.empty()) t.stem = StemMatch{std::string(words[i].stem), {}, {}, false};
+        t.semantic = words[i].sem;
+        t.index = i;
+        t.char_offset = offset;
+        offset += unicode::code_point_count(words[i].text) + 1;
+        tokens.push_back(std::move(t));
+    }
+    return tokens;
+}
+
+TokenAnalysis token(std::string_view text, std::string_view stem = {}) {
+    return make_tokens({W{text, std::nullopt, stem}}).front();
+}
+
+// ---------------------------------------------------------------------------
+// Predicates and Gazetteer
+
+struct TokenPredicateCase {
+    const char* what;
+    bool (*predicate)(const TokenAnalysis&) noexcept;
+    std::string_view text;
+    std::string_view stem;
+    bool expected;
+};
+
+TEST(NerPredicates, TokenTestsUseTheFourFormsAndTheStem) {
+    const TokenPredicateCase cases[] = {
+        {"title as listed", is_title_token, "الحاج", {}, true},
+        {"conjunction before bare entry", is_title_token, "وحاج", {}, true},
+        {"conjunction before entry with article", is_title_token, "والحاج", {}, true},
+        {"only one prefix is removed", is_title_token, "للحاج", {}, false},
+        {"entry written without its article", is_title_token, "أستاذ", {}, true},
+        {"article before bare entry", is_org_trigger, "الشركة", {}, true},
+        {"conjunction plus article is two prefixes", is_org_trigger, "والشركة", {}, false},
+        {"organisation through the stem", is_org_trigger, "بالشركة", "شركة", true},
+        {"building word through the text", is_place_trigger, "باب", {}, true},
+        {"building word with article", is_place_trigger, "الباب", {}, true},
+        {"stem is not compared with building words", is_place_trigger, "ببابو", "باب", false},
+        {"stem is compared with place nouns", is_place_trigger, "فزنقة", "زنقة", true},
+        {"facility word", is_facility_token, "سبيطار", {}, true},
+        {"institution counts as facility", is_facility_token, "المدرسة", {}, true},
+        {"facility through the stem", is_facility_token, "فالسبيطار", "سبيطار", true},
+        {"event word with conjunction", is_event_token, "والعرس", {}, false},
+        {"event word with article", is_event_token, "العرس", {}, true},
+        {"ordinary word", is_event_token, "محمد", {}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.predicate(token(c.text, c.stem)), c.expected) << c.what << ": " << c.text;
+    }
+}
+
+TEST(NerPredicates, BoundaryWords) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"في", true},  {"ديالها", true}, {"و", true},   {"أو", true},   {"", false},
+        {"؟", true},   {"«", true},      {"»", true},   {"،", true},    {"؛", true},
+        {"-x", true},  {".", true},      {"\\", true},  {"`", true},    {"#", false},
+        {"%", false},  {"5", false},     {"محمد", false}, {"فين", true}, {"والو", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(is_boundary_word(text), expected) << text;
+    }
+}
+
+TEST(NerPredicates, OrgModifierForms) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"الوطني", true},  {"الوطنية", true}, {"وطنية", true}, {"وطني", true},
+        {"العامة", true},  {"عامة", true},    {"عام", true},   {"الالعام", true},
+        {"الإقليمية", true}, {"محمد", false},   {"ة", false},    {"", false},
+    };
+    for (const auto& [word, expected] : cases) EXPECT_EQ(is_org_modifier(word), expected) << word;
+}
+
+TEST(NerPredicates, PersonNames) {
+    struct Case {
+        std::string_view text, form;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"محمد", "محمد", true},   {"بمحمد", "بمحمد", true}, {"وعلي", "وعلي", true},
+        {"xyz", "محمد", true},    {"بمحمدو", "محمد", true}, {"بالمحمد", "بالمحمد", false},
+        {"للمحمد", "للمحمد", false}, {"الحسين", "الحسين", true}, {"الحسن", "الحسن", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_person_name(c.text, c.form), c.expected) << c.text;
+
+    const GazetteerNames empty = build_gazetteer_names({nullptr, 0}, {nullptr, 0});
+    EXPECT_FALSE(is_person_name(empty, "محمد", "محمد"));
+    EXPECT_FALSE(is_person_name(empty, "", ""));
+}
+
+TEST(NerPredicates, PlaceNames) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"فاس", true},     {"بالرباط", true},  {"فالرباط", true}, {"لرباط", true},
+        {"والرباط", true}, {"للمغرب", true},   {"وفاس", true},    {"رباط", false},
+        {"الدار", false},  {"مغرب", false},    {"الفاس", false},  {"لالرباط", false},
+    };
+    for (const auto& [word, expected] : cases) EXPECT_EQ(is_place_name(word), expected) << word;
+}
+
+TEST(NerPredicates, NorpWords) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"العربية", true},   {"بالعربية", true}, {"للعربية", false}, {"المغربي", true},
+        {"بالمغربي", true},  {"والمغربي", true}, {"مغربي", false},   {"كالمغربي", false},
+        {"كالمسلم", true},   {"مسلم", true},     {"والمسيحية", true}, {"للمغربي", false},
+    };
+    for (const auto& [word, expected] : cases) EXPECT_EQ(is_norp_word(word), expected) << word;
+}
+
+TEST(NerPredicates, FollowsLocationPreposition) {
+    const auto tokens = make_tokens({{"في"}, {"سبيطار"}, {"فين"}, {"سبيطار"}, {"لل"}, {"سوق"}});
+    EXPECT_FALSE(follows_location_preposition(tokens, 0));
+    EXPECT_TRUE(follows_location_preposition(tokens, 1));
+    EXPECT_FALSE(follows_location_preposition(tokens, 3));
+    EXPECT_TRUE(follows_location_preposition(tokens, 5));
+}
+
+TEST(NerGazetteer, EmbeddedListsAndDuplicates) {
+    const GazetteerNames& names = gazetteer_names();
+    const GazetteerGroups& groups = gazetteer_groups();
+    EXPECT_EQ(names.person_names.size(), 50u);
+    EXPECT_EQ(names.place_names.size(), 67u);
+    EXPECT_EQ(groups.nationalities.size(), 30u);
+    EXPECT_EQ(groups.languages.size(), 18u);
+    EXPECT_EQ(groups.religions.size(), 6u);
+    EXPECT_EQ(&names, &gazetteer_names());
+    for (std::string_view multi : {"الدار البيضاء", "بني ملال", "سيدي سليمان", "سيدي قاسم",
+                                   "الفقيه بن صالح"}) {
+        EXPECT_TRUE(names.place_names.contains(multi)) << multi;
+    }
+
+    const std::string_view persons[] = {"علي", "علي", "حسن"};
+    EXPECT_EQ(build_gazetteer_names({persons, 3}, {nullptr, 0}).person_names.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Single passes on slots
+
+struct SlotExpect {
+    std::optional<std::string_view> label;
+    double confidence;
+    std::int32_t group;
+};
+const SlotExpect kNone{std::nullopt, 0.0, -1};
+
+using Pass = void (*)(std::span<const TokenAnalysis>, std::span<NerSlot>, std::int32_t&);
+
+struct PassCase {
+    const char* what;
+    Pass pass;
+    std::vector<W> words;
+    std::vector<SlotExpect> slots;
+    std::int32_t next_group;  // after the pass
+};
+
+TEST(NerPasses, SlotsAndGroupCounter) {
+    using namespace ner_label;
+    const PassCase cases[] = {
+        {"place noun with two followers",
+         place_trigger_rule,
+         {{"زنقة"}, {"محمد"}, {"علي"}},
+         {{kLoc, 0.85, 0}, {kLoc, 0.75, 0}, {kLoc, 0.75, 0}},
+         1},
+        {"address trigger keeps its seeded group, number joins",
+         place_trigger_rule,
+         {{"رقم", L::ADDRESS}, {"12", L::CARDINAL}},
+         {{kLoc, 0.85, 0}, {kLoc, 0.75, 0}},
+         3},
+        {"lone address trigger loses its label",
+         place_trigger_rule,
+         {{"رقم", L::ADDRESS}},
+         {kNone},
+         1},
+        {"given-up organisation leaves the counter",
+         org_trigger_rule,
+         {{"شركة"}, {"في"}},
+         {kNone, kNone},
+         0},
+        {"title with connectors only is dropped",
+         title_person_rule,
+         {{"الحاج"}, {"بن"}, {"بن"}, {"بنت"}, {"عبد"}},
+         {kNone, kNone, kNone, kNone, kNone},
+         0},
+        {"title, name, connector, name",
+         title_person_rule,
+         {{"الحاج"}, {"محمد"}, {"بن"}, {"علي"}},
+         {{kPerson, 0.9, 0}, {kPerson, 0.8, 0}, {kPerson, 0.8, 0}, {kPerson, 0.8, 0}},
+         1},
+        {"trailing connector leaves the person",
+         title_person_rule,
+         {{"الحاج"}, {"محمد"}, {"بن"}},
+         {{kPerson, 0.9, 0}, {kPerson, 0.8, 0}, kNone},
+         1},
+        {"title takes over a cardinal and keeps its own group",
+         title_person_rule,
+         {{"سيدي"}, {"5", L::CARDINAL}, {"6", L::CARDINAL}},
+         {{kPerson, 0.9, 1}, {kPerson, 0.8, 1}, {kPerson, 0.8, 1}},
+         2},
+        {"lone facility after a location preposition stands",
+         facility_rule,
+         {{"في"}, {"سبيطار"}},
+         {kNone, {kFacility, 0.85, 0}},
+         1},
+        {"institution with modifier turns into an organisation",
+         facility_rule,
+         {{"مدرسة"}, {"الوطنية"}},
+         {{kOrg, 0.85, 0}, {kOrg, 0.75, 0}},
+         1},
+        {"second name joins, third opens a new person",
+         person_gazetteer_rule,
+         {{"محمد"}, {"علي"}, {"حسن"}},
+         {{kPerson, 0.7, 0}, {kPerson, 0.7, 0}, {kPerson, 0.7, 1}},
+         2},
+        {"every nationality word is its own entity",
+         norp_rule,
+         {{"المغربي"}, {"المسلم"}},
+         {{kMisc, 0.8, 0}, {kMisc, 0.8, 1}},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tokens = make_tokens(c.words);
+        std::vector<NerSlot> slots(tokens.size());
+        std::int32_t next_group = 0;
+        seed_semantic_entities(tokens, slots, next_group);
+        c.pass(tokens, slots, next_group);
+        ASSERT_EQ(slots.size(), c.slots.size());
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            EXPECT_EQ(slots[i].label, c.slots[i].label) << "slot " << i;
+            EXPECT_DOUBLE_EQ(slots[i].confidence, c.slots[i].confidence) << "slot " << i;
+            EXPECT_EQ(slots[i].group, c.slots[i].group) << "slot " << i;
+        }
+        EXPECT_EQ(next_group, c.next_group);
+    }
+}
+
+TEST(NerPasses, MismatchedSlotsAreAnInternalError) {
+    const auto tokens = make_tokens({{"زنقة"}, {"محمد"}});
+    std::vector<NerSlot> slots(1);
+    std::int32_t next_group = 0;
+    const Pass passes[] = {title_person_rule, place_trigger_rule,    org_trigger_rule,
+                           facility_rule,     event_rule,            person_gazetteer_rule,
+                           place_gazetteer_rule, norp_rule};
+    for (Pass pass : passes) EXPECT_THROW(pass(tokens, slots, next_group), InternalError);
+    EXPECT_THROW(build_spans(tokens, slots), InternalError);
+}
+
+// ---------------------------------------------------------------------------
+// The whole recognizer
+
+struct EntityExpect {
+    std::string_view type;
+    std::size_t first;
+    std::size_t last;
+    double confidence;
+};
+
+struct RecognizerCase {
+    const char* what;
+    std::vector<W> words;
+    std::vector<EntityExpect> entities;
+};
+
+void expect_entities(const NerResult& result, const std::vector<EntityExpect>& expected) {
+    ASSERT_EQ(result.entities.size(), expected.size());
+    for (std::size_t e = 0; e < expected.size(); ++e) {
+        const EntitySpan& span = result.entities[e];
+        const EntityExpect& want = expected[e];
+        EXPECT_EQ(span.entity_type, want.type) << "entity " << e;
+        std::vector<std::uint64_t> indices;
+        for (std::size_t k = want.first; k <= want.last; ++k) indices.push_back(k);
+        EXPECT_EQ(span.token_indices, indices) << "entity " << e;
+        EXPECT_DOUBLE_EQ(span.confidence, want.confidence) << "entity " << e;
+    }
+}
+
+TEST(NerRecognizer, EntitiesFromSeedsAndPasses) {
+    using namespace ner_label;
+    const RecognizerCase cases[] = {
+        {"empty", {}, {}},
+        {"neighbouring cardinals join", {{"3", L::CARDINAL}, {"4", L::CARDINAL}},
+         {{kCardinal, 0, 1, 0.95}}},
+        {"cardinal next to date stays apart", {{"3", L::CARDINAL}, {"يناير", L::DATE}},
+         {{kCardinal, 0, 0, 0.95}, {kDate, 1, 1, 0.95}}},
+        {"punctuation is never an entity", {{"!", L::PUNCT}, {"?", L::PUNCT}}, {}},
+        // Place nouns.
+        {"place noun with names", {{"زنقة"}, {"محمد"}, {"علي"}}, {{kLoc, 0, 2, 0.85}}},
+        {"ordinal stops the place",
+         {{"زنقة"}, {"محمد"}, {"الخامس", L::ORDINAL}},
+         {{kLoc, 0, 1, 0.85}, {kOrdinal, 2, 2, 0.95}}},
+        {"address and number", {{"رقم", L::ADDRESS}, {"12", L::CARDINAL}}, {{kLoc, 0, 1, 0.85}}},
+        {"place noun at the end", {{"مشيت"}, {"زنقة", L::ADDRESS}}, {}},
+        {"place noun before a boundary", {{"زنقة"}, {"في"}, {"الدار"}}, {}},
+        {"place noun before punctuation", {{"زنقة"}, {"،", L::PUNCT}}, {}},
+        {"place noun before another", {{"زنقة"}, {"شارع"}}, {}},
+        {"three followers at most",
+         {{"شارع"}, {"طويل"}, {"قديم"}, {"واسع"}, {"نقي"}},
+         {{kLoc, 0, 3, 0.85}}},
+        // Organisations, facilities, events.
+        {"lone organisation noun", {{"شركة"}}, {}},
+        {"organisation noun before a labelled word",
+         {{"شركة"}, {"5", L::CARDINAL}},
+         {{kCardinal, 1, 1, 0.95}}},
+        {"organisation takes two words",
+         {{"وزارة"}, {"الصحة"}, {"العمومية"}, {"الجديدة"}},
+         {{kOrg, 0, 2, 0.85}, {kLoc, 3, 3, 0.7}}},
+        {"lone facility noun", {{"مشيت"}, {"سبيطار"}}, {}},
+        {"facility after a location preposition", {{"في"}, {"سبيطار"}},
+         {{kFacility, 1, 1, 0.85}}},
+        {"affixed facility stands alone",
+         {{"مشيت"}, {"فالسبيطار", std::nullopt, "سبيطار"}},
+         {{kFacility, 1, 1, 0.85}}},
+        {"school with modifier is an organisation", {{"مدرسة"}, {"الوطنية"}},
+         {{kOrg, 0, 1, 0.85}}},
+        {"school with article and modifier", {{"المدرسة"}, {"الوطنية"}}, {{kOrg, 0, 1, 0.85}}},
+        {"school with a name stays a facility", {{"مدرسة"}, {"ابن"}, {"خلدون"}},
+         {{kFacility, 0, 2, 0.85}}},
+        {"market is no institution", {{"سوق"}, {"الوطني"}}, {{kFacility, 0, 1, 0.85}}},
+        {"facility follower refused only by organisation nouns", {{"مسجد"}, {"سوق"}},
+         {{kFacility, 0, 1, 0.85}}},
+        {"event before person names", {{"عرس"}, {"خالد"}}, {{kEvent, 0, 1, 0.85}}},
+        // Persons.
+        {"title, names and connector", {{"الحاج"}, {"محمد"}, {"بن"}, {"علي"}},
+         {{kPerson, 0, 3, 0.9}}},
+        {"third name after a title is a new person",
+         {{"الحاج"}, {"محمد"}, {"أمين"}, {"رشيد"}},
+         {{kPerson, 0, 2, 0.9}, {kPerson, 3, 3, 0.7}}},
+        {"ordinal after a title joins", {{"مولاي"}, {"الحسن"}, {"الثاني", L::ORDINAL}},
+         {{kPerson, 0, 2, 0.9}}},
+        {"lone title", {{"الحاج"}}, {}},
+        {"title before a boundary", {{"الحاج"}, {"في"}, {"الدار"}}, {}},
+        {"title before a connector only", {{"الحاج"}, {"بن"}}, {}},
+        {"title before money", {{"الحاج"}, {"100", L::MONEY}, {"درهم", L::MONEY}},
+         {{kMoney, 1, 2, 0.95}}},
+        {"title before percent", {{"الحاج"}, {"5%", L::PERCENT}}, {{kPercent, 1, 1, 0.95}}},
+        {"title before another title", {{"الحاج"}, {"سيدي"}, {"محمد"}},
+         {{kPerson, 1, 2, 0.9}}},
+        {"two names", {{"محمد"}, {"علي"}}, {{kPerson, 0, 1, 0.7}}},
+        {"conjunction starts a new person", {{"محمد"}, {"وعلي"}},
+         {{kPerson, 0, 0, 0.7}, {kPerson, 1, 1, 0.7}}},
+        {"names pair up", {{"محمد"}, {"علي"}, {"حسن"}},
+         {{kPerson, 0, 1, 0.7}, {kPerson, 2, 2, 0.7}}},
+        {"name with a clitic", {{"بمحمد"}}, {{kPerson, 0, 0, 0.7}}},
+        // Places and nationality words.
+        {"single places", {{"فاس"}, {"و"}, {"بالرباط"}, {"و"}, {"للمغرب"}},
+         {{kLoc, 0, 0, 0.7}, {kLoc, 2, 2, 0.7}, {kLoc, 4, 4, 0.7}}},
+        {"two-word place", {{"مشيت"}, {"الدار"}, {"البيضاء"}}, {{kLoc, 1, 2, 0.7}}},
+        {"three-word place before another word",
+         {{"الفقيه"}, {"بن"}, {"صالح"}, {"زوينة"}},
+         {{kLoc, 0, 2, 0.7}}},
+        {"title rule takes a place that starts with a title", {{"سيدي"}, {"قاسم"}},
+         {{kPerson, 0, 1, 0.9}}},
+        {"neighbouring places stay apart", {{"فاس"}, {"الجديدة"}},
+         {{kLoc, 0, 0, 0.7}, {kLoc, 1, 1, 0.7}}},
+        {"labelled token breaks a multi-word place", {{"الدار"}, {"البيضاء", L::DATE}},
+         {{kDate, 1, 1, 0.95}}},
+        {"nationality", {{"المغربي"}}, {{kMisc, 0, 0, 0.8}}},
+        {"religion", {{"مسلم"}}, {{kMisc, 0, 0, 0.8}}},
+        {"neighbouring nationality words stay apart", {{"المغربي"}, {"المسلم"}},
+         {{kMisc, 0, 0, 0.8}, {kMisc, 1, 1, 0.8}}},
+        {"nationality with conjunction", {{"والمغربي"}}, {{kMisc, 0, 0, 0.8}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_entities(recognize_entities(make_tokens(c.words), NerConfig{}), c.entities);
+    }
+}
+
+TEST(NerRecognizer, DisabledTriggersKeepOnlySeeds) {
+    NerConfig config;
+    config.disable_ner_triggers = true;
+    const auto result = recognize_entities(
+        make_tokens({{"الحاج"}, {"محمد"}, {"في"}, {"فاس"}, {"5", L::CARDINAL}, {"!", L::PUNCT}}),
+        config);
+    expect_entities(result, {{ner_label::kCardinal, 4, 4, 0.95}});
+}
+
+TEST(NerRecognizer, SpanTextOffsetsAndTokenTags) {
+    // Tokens separated by two spaces and a line break in the phrase.
+    auto tokens = make_tokens({{"مشيت"}, {"الدار"}, {"البيضاء"}});
+    tokens[1].char_offset = 6;
+    tokens[2].char_offset = 14;
+    const NerResult result = recognize_entities(tokens, NerConfig{});
+    ASSERT_EQ(result.entities.size(), 1u);
+    const EntitySpan& span = result.entities[0];
+    EXPECT_EQ(span.text, "الدار البيضاء");
+    EXPECT_EQ(span.start, 6u);
+    EXPECT_EQ(span.end, 21u);  // "البيضاء" has seven code points
+
+    ASSERT_EQ(result.tokens.size(), 3u);
+    EXPECT_EQ(result.tokens[0].token, "مشيت");
+    EXPECT_EQ(result.tokens[0].label, std::nullopt);
+    EXPECT_EQ(result.tokens[0].index, 0u);
+    EXPECT_EQ(result.tokens[2].token, "البيضاء");
+    EXPECT_EQ(result.tokens[2].label, ner_label::kLoc);
+    EXPECT_EQ(result.tokens[2].index, 2u);
+}
+
+TEST(NerRecognizer, SpanBuildingSplitsGroupsAndFoldsConfidence) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto tokens = make_tokens({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
+    std::vector<NerSlot> slots(5);
+    label_slot(slots[0], ner_label::kLoc, nan, 0);
+    label_slot(slots[1], ner_label::kLoc, 0.75, 0);
+    label_slot(slots[2], ner_label::kLoc, 0.7, 1);  // same label, other group
+    label_slot(slots[3], ner_label::kMisc, nan, 1);  // other label, same group
+    const auto spans = build_spans(tokens, slots);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].token_indices, (std::vector<std::uint64_t>{0, 1}));
+    EXPECT_DOUBLE_EQ(spans[0].confidence, 0.75);
+    EXPECT_EQ(spans[1].token_indices, (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(spans[2].text, "d");
+    EXPECT_EQ(spans[2].confidence, 0.0);
+    EXPECT_FALSE(std::isnan(spans[2].confidence));
+}
+
+TEST(NerRecognizer, LabelFilter) {
+    const auto run = [] {
+        return recognize_entities(make_tokens({{"محمد"}, {"في"}, {"فاس"}, {"5", L::CARDINAL}}),
+                                  NerConfig{});
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> labels;
+        std::vector<std::string_view> entity_types;
+        std::vector<std::optional<std::string_view>> tags;
+    };
+    using namespace ner_label;
+    const Case cases[] = {
+        {"empty list removes everything", {}, {}, {std::nullopt, std::nullopt, std::nullopt,
+                                                   std::nullopt}},
+        {"persons only", {"PERSON"}, {kPerson}, {kPerson, std::nullopt, std::nullopt,
+                                                 std::nullopt}},
+        {"two types", {"CARDINAL", "LOC"}, {kLoc, kCardinal}, {std::nullopt, std::nullopt, kLoc,
+                                                               kCardinal}},
+        {"unknown and differently cased labels match nothing", {"FOO", "person"}, {},
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NerResult result = run();
+        filter_ner_result(result, c.labels);
+        std::vector<std::string_view> types;
+        for (const auto& span : result.entities) types.push_back(span.entity_type);
+        EXPECT_EQ(types, c.entity_types);
+        std::vector<std::optional<std::string_view>> tags;
+        for (const auto& tag : result.tokens) tags.push_back(tag.label);
+        EXPECT_EQ(tags, c.tags);
+    }
+}
+
+}  // namespace
+}  // namespace qalamor

@@ -1,0 +1,323 @@
+// Tests of the semantic tagger: the word tables, the shape rules of one
+// token, and the tagging pass over token sequences.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "semantics/semantic_label.hpp"
+#include "semantics/shape.hpp"
+#include "semantics/tagger.hpp"
+#include "semantics/vocabulary.hpp"
+
+namespace qalamor {
+namespace {
+
+// "-" for no label, otherwise the label text.
+std::string render(const std::optional<SemanticLabel>& label) {
+    return label ? std::string(label_text(*label)) : std::string("-");
+}
+
+std::string render(const SemanticLabels& labels) {
+    std::string out;
+    for (const auto& label : labels) {
+        if (!out.empty()) out += ' ';
+        out += render(label);
+    }
+    return out;
+}
+
+// Token sequences are written with one space between tokens.
+std::vector<std::string> split_tokens(std::string_view phrase) {
+    std::vector<std::string> tokens;
+    while (!phrase.empty()) {
+        const std::size_t space = phrase.find(' ');
+        tokens.emplace_back(phrase.substr(0, space));
+        if (space == std::string_view::npos) break;
+        phrase.remove_prefix(space + 1);
+    }
+    return tokens;
+}
+
+// ---------------------------------------------------------------------------
+// Vocabulary
+
+TEST(SemanticVocabulary, TablesHoldTheDistinctSourceWords) {
+    struct Case {
+        SemanticTable table;
+        std::size_t distinct;
+    };
+    const Case cases[] = {
+        {SemanticTable::currency_words, 9},   {SemanticTable::unit_words, 56},
+        {SemanticTable::duration_words, 13},  {SemanticTable::day_part_words, 15},
+        {SemanticTable::day_part_phrases, 8}, {SemanticTable::clock_hour_words, 21},
+        {SemanticTable::date_words, 59},      {SemanticTable::period_words, 20},
+        {SemanticTable::weekday_words, 13},   {SemanticTable::cardinal_words, 25},
+        {SemanticTable::ordinal_words, 62},   {SemanticTable::fraction_words, 10},
+        {SemanticTable::address_words, 7},
+    };
+    const SemanticVocabulary& vocab = vocabulary();
+    for (const Case& c : cases) {
+        EXPECT_EQ(vocab.table(c.table).size(), c.distinct) << "table " << static_cast<int>(c.table);
+    }
+    EXPECT_EQ(&vocabulary(), &vocab);
+}
+
+TEST(SemanticVocabulary, MembershipIsByteExact) {
+    struct Case {
+        SemanticTable table;
+        std::string_view word;
+        bool member;
+    };
+    const Case cases[] = {
+        {SemanticTable::day_part_words, "مساء", true},
+        {SemanticTable::day_part_words, "مساءا", false},  // extra final alif
+        {SemanticTable::day_part_words, "مساءً", true},    // tanween is its own entry
+        {SemanticTable::day_part_words, "ليلاً", true},
+        {SemanticTable::day_part_words, "ليلا", true},
+        {SemanticTable::day_part_words, "ظهرً", false},
+        {SemanticTable::ordinal_words, "أولاً", true},
+        {SemanticTable::ordinal_words, "اولا", false},  // hamza form differs
+        {SemanticTable::date_words, "أبريل", true},
+        {SemanticTable::date_words, "ابريل", true},
+        {SemanticTable::date_words, "أبريلـ", false},   // trailing tatweel
+        {SemanticTable::date_words, "ذو الحجة", true},  // entry with a space
+        {SemanticTable::date_words, "ذو", false},
+        {SemanticTable::unit_words, "ميلي أمبير", true},
+        {SemanticTable::unit_words, "كيلومتر مربع", true},
+        {SemanticTable::unit_words, "هكتار", true},
+        {SemanticTable::unit_words, "سنتيم", true},
+        {SemanticTable::currency_words, "سنتيم", true},
+        {SemanticTable::clock_hour_words, "التسعود", true},
+        {SemanticTable::duration_words, "ساعدين", true},
+        {SemanticTable::clock_hour_words, "الرابعة", true},
+        {SemanticTable::ordinal_words, "الرابعة", true},
+        {SemanticTable::weekday_words, "الاربعا", true},
+        {SemanticTable::date_words, "الاربعا", true},
+        {SemanticTable::day_part_phrases, "دلليل", true},
+        {SemanticTable::cardinal_words, "", false},
+        {SemanticTable::address_words, "زنقة ", false},  // no trimming
+    };
+    const SemanticVocabulary& vocab = vocabulary();
+    for (const Case& c : cases) {
+        EXPECT_EQ(vocab.contains(c.table, c.word), c.member)
+            << "table " << static_cast<int>(c.table) << " word " << c.word;
+    }
+}
+
+// The tagger asks the combined class index; it must answer exactly what the
+// thirteen tables answer, and know every word of the fixed lists.
+TEST(SemanticVocabulary, ClassIndexAgreesWithTables) {
+    const SemanticVocabulary& vocab = vocabulary();
+    for (std::size_t t = 0; t < semantic_table_count; ++t) {
+        const auto table = static_cast<SemanticTable>(t);
+        for (std::string_view word : vocab.table(table)) {
+            const WordClasses classes = vocab.classes(word);
+            for (std::size_t u = 0; u < semantic_table_count; ++u) {
+                const auto other = static_cast<SemanticTable>(u);
+                EXPECT_EQ(classes.has(other), vocab.contains(other, word))
+                    << word << " in table " << u;
+            }
+        }
+    }
+    struct Fixed {
+        FixedWordList list;
+        std::vector<std::string_view> words;
+    };
+    const Fixed fixed[] = {
+        {FixedWordList::genitive_connectors, {"د", "ديال"}},
+        {FixedWordList::hour_nouns, {"الساعة", "الساعه"}},
+        {FixedWordList::middle_word, {"منتصف"}},
+        {FixedWordList::night_day_nouns, {"ليلة", "الليل", "النهار"}},
+        {FixedWordList::time_prepositions, {"ف", "مع", "من", "في", "فـ", "لـ", "إلى", "حتى"}},
+        {FixedWordList::and_fraction_words, {"ونص", "وربع", "وثلث", "وتلت", "وقسمين", "وونص"}},
+        {FixedWordList::percent_words, {"بالمئة", "بالميت"}},
+    };
+    for (const Fixed& f : fixed) {
+        for (std::string_view word : f.words) {
+            EXPECT_TRUE(vocab.classes(word).has(f.list)) << word;
+        }
+    }
+    EXPECT_TRUE(vocab.classes("الليل").has(SemanticTable::day_part_words));
+    EXPECT_FALSE(vocab.classes("لـ").has(FixedWordList::genitive_connectors));
+    EXPECT_TRUE(vocab.classes("كلمة").empty());
+    EXPECT_TRUE(vocab.classes("").empty());
+}
+
+// ---------------------------------------------------------------------------
+// Shape rules
+
+struct ShapeCase {
+    std::string_view text;
+    std::string_view expected;  // label text, or "-" for none
+};
+
+class ClassifyShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ClassifyShape, GivesTheFirstMatchingRule) {
+    const ShapeCase& c = GetParam();
+    EXPECT_EQ(render(classify_shape(c.text)), c.expected) << "text: \"" << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Punctuation, ClassifyShape,
+                         ::testing::Values(ShapeCase{"", "PUNCT"}, ShapeCase{"...", "PUNCT"},
+                                           ShapeCase{"؟!", "PUNCT"}, ShapeCase{"«»", "PUNCT"},
+                                           ShapeCase{"-/\\`'\"", "PUNCT"}, ShapeCase{"،؛", "PUNCT"},
+                                           ShapeCase{"%", "PERCENT"}, ShapeCase{"٫", "DECIMAL"},
+                                           ShapeCase{"@", "-"}, ShapeCase{"#", "-"},
+                                           ShapeCase{"!a", "-"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    AddressesAndPhones, ClassifyShape,
+    ::testing::Values(ShapeCase{"a@b.c", "-"}, ShapeCase{"ab@c.example", "EMAIL"},
+                      ShapeCase{"name@host", "-"}, ShapeCase{"x@.org", "EMAIL"},
+                      ShapeCase{"www.x@y", "EMAIL"}, ShapeCase{"http://x", "URL"},
+                      ShapeCase{"https://x", "URL"}, ShapeCase{"www.x", "URL"},
+                      ShapeCase{"HTTP://x", "-"}, ShapeCase{"http:/", "-"},
+                      ShapeCase{"0612345678", "PHONE"}, ShapeCase{"+212612345678", "PHONE"},
+                      ShapeCase{"06 12 34 56 78", "PHONE"}, ShapeCase{"06-12-34-56-78", "PHONE"},
+                      ShapeCase{"0812345678", "CARDINAL"}, ShapeCase{"612345678", "CARDINAL"},
+                      ShapeCase{"06123456", "CARDINAL"}, ShapeCase{"06123456789012", "CARDINAL"},
+                      ShapeCase{"0212612345", "CARDINAL"},    // digits start "02", not "212"
+                      ShapeCase{"٠٦١٢٣٤٥٦٧٨", "CARDINAL"}));  // Arabic-Indic never a phone
+
+INSTANTIATE_TEST_SUITE_P(Percentages, ClassifyShape,
+                         ::testing::Values(ShapeCase{"50%", "PERCENT"}, ShapeCase{"٥٠٪", "PERCENT"},
+                                           ShapeCase{"بالمئة", "PERCENT"},
+                                           ShapeCase{"بالميت", "PERCENT"}, ShapeCase{"بالمية", "-"},
+                                           ShapeCase{"بالمئةً", "-"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Years, ClassifyShape,
+    ::testing::Values(ShapeCase{"1999-2000", "DATE"}, ShapeCase{"١٩٩٩-٢٠٠٠", "DATE"},
+                      ShapeCase{"2000-0000", "DATE"},           // second year not range-checked
+                      ShapeCase{" 1999 - 2000\u00A0", "DATE"},  // white space trimmed
+                      ShapeCase{"1999-20 00", "-"}, ShapeCase{"1700-1800", "-"},
+                      ShapeCase{"1999-200", "-"}, ShapeCase{"1999-2000-2001", "-"},
+                      ShapeCase{"2024", "DATE"}, ShapeCase{"٢٠٢٤", "DATE"},
+                      ShapeCase{"1800", "DATE"}, ShapeCase{"2100", "DATE"},
+                      ShapeCase{"1799", "CARDINAL"}, ShapeCase{"2101", "CARDINAL"},
+                      ShapeCase{"12345", "CARDINAL"}, ShapeCase{"۲۰۲۴", "-"}));  // extended digits
+
+INSTANTIATE_TEST_SUITE_P(
+    Decimals, ClassifyShape,
+    ::testing::Values(ShapeCase{"3.5", "DECIMAL"}, ShapeCase{"٣٫٥", "DECIMAL"},
+                      ShapeCase{"2.٥", "DECIMAL"}, ShapeCase{"3.", "DECIMAL"},
+                      ShapeCase{".5", "DECIMAL"}, ShapeCase{"1.2.3", "-"}, ShapeCase{"3,5", "-"},
+                      ShapeCase{"3٫5.1", "-"},  // "٫" is the separator; "." is then a non-digit
+                      ShapeCase{"۳.۵", "-"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ClockTimes, ClassifyShape,
+    ::testing::Values(ShapeCase{"10:30", "TIME"}, ShapeCase{"٠٩:٤٥", "TIME"},
+                      ShapeCase{"0:0", "TIME"}, ShapeCase{"23:59", "TIME"},
+                      ShapeCase{"+9:+5", "TIME"}, ShapeCase{"0000000000000000009:30", "TIME"},
+                      ShapeCase{"24:00", "-"}, ShapeCase{"9:75", "-"}, ShapeCase{"9:", "-"},
+                      ShapeCase{"99999999999:00", "-"}, ShapeCase{"10:30:45", "-"},
+                      ShapeCase{"10:30h", "TIME"}, ShapeCase{"7:15ص", "TIME"},
+                      ShapeCase{"10:30+", "TIME"}, ShapeCase{"١٠:٣+", "TIME"},
+                      ShapeCase{"١٠:٣٠+", "TIME"}, ShapeCase{"10:059h", "TIME"},
+                      ShapeCase{"10:h", "-"}, ShapeCase{"10:60h", "-"}, ShapeCase{"24:30h", "-"},
+                      ShapeCase{"+10:30h", "-"}));  // no "+" in the hour of a suffixed time
+
+INSTANTIATE_TEST_SUITE_P(Decades, ClassifyShape,
+                         ::testing::Values(ShapeCase{"التسعينات", "DATE"},
+                                           ShapeCase{"90ينات", "DATE"},
+                                           ShapeCase{"ال80ينات", "DATE"},
+                                           ShapeCase{"٩٠ينات", "DATE"}, ShapeCase{"ينات", "-"},
+                                           ShapeCase{"التسعين", "-"}, ShapeCase{"x90ينات", "-"}));
+
+INSTANTIATE_TEST_SUITE_P(NumberWithDayPart, ClassifyShape,
+                         ::testing::Values(ShapeCase{"8دالصباح", "TIME"},
+                                           ShapeCase{"١٠دالليل", "TIME"},
+                                           ShapeCase{"12دلليل", "TIME"}, ShapeCase{"دالصباح", "-"},
+                                           ShapeCase{"a8دالصباح", "-"}, ShapeCase{"8الصباح", "-"},
+                                           ShapeCase{"درهم", "-"}));
+
+// ---------------------------------------------------------------------------
+// Tagging pass
+
+struct TagCase {
+    std::string_view phrase;    // tokens separated by single spaces
+    std::string_view expected;  // one label text or "-" per token
+};
+
+class TagSemantics : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(TagSemantics, LabelsEveryToken) {
+    const TagCase& c = GetParam();
+    const std::vector<std::string> tokens = split_tokens(c.phrase);
+    const SemanticLabels from_strings = tag_semantics(tokens);
+    ASSERT_EQ(from_strings.size(), tokens.size());
+    EXPECT_EQ(render(from_strings), c.expected) << "phrase: " << c.phrase;
+
+    const std::vector<std::string_view> views(tokens.begin(), tokens.end());
+    EXPECT_EQ(tag_semantics(views), from_strings) << "phrase: " << c.phrase;
+}
+
+INSTANTIATE_TEST_SUITE_P(MoneyAndMeasures, TagSemantics,
+                         ::testing::Values(TagCase{"5 دراهم", "MONEY MONEY"},
+                                           TagCase{"خمسة دراهم", "MONEY MONEY"},
+                                           TagCase{"دراهم", "MONEY"}, TagCase{"سنتيم", "MONEY"},
+                                           TagCase{"5 سنتيم", "MONEY MONEY"},
+                                           TagCase{"3.5 كيلو", "MEASURE MEASURE"},
+                                           TagCase{"نص كيلو", "FRACTION MEASURE"},
+                                           TagCase{"0612345678 دراهم", "PHONE MONEY"},
+                                           TagCase{"50% دراهم", "PERCENT MONEY"}));
+
+INSTANTIATE_TEST_SUITE_P(Durations, TagSemantics,
+                         ::testing::Values(TagCase{"2 ساعات", "TIME TIME"}, TagCase{"ساعة", "TIME"},
+                                           TagCase{"نص ساعة", "TIME TIME"},
+                                           TagCase{"1.5 ساعة", "TIME TIME"},
+                                           TagCase{"خمسة دقايق", "TIME TIME"},
+                                           TagCase{"كيلو ساعة", "MEASURE TIME"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DayParts, TagSemantics,
+    ::testing::Values(TagCase{"10 د الصباح", "TIME TIME TIME"},
+                      TagCase{"10 ديال الليل", "TIME TIME TIME"}, TagCase{"ولد د الصباح", "- - -"},
+                      TagCase{"د الصباح", "- -"}, TagCase{"10 د", "CARDINAL -"},
+                      TagCase{"10 د ولد", "CARDINAL - -"}, TagCase{"8 دالصباح", "TIME TIME"},
+                      TagCase{"دالصباح", "TIME"}, TagCase{"10 الصباح", "TIME TIME"},
+                      TagCase{"3.5 الليل", "TIME TIME"}, TagCase{"الصباح", "-"},
+                      TagCase{"8دالصباح", "TIME"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Hours, TagSemantics,
+    ::testing::Values(
+        TagCase{"الساعة 5", "TIME TIME"}, TagCase{"الساعه 10:30", "- TIME"}, TagCase{"الساعة", "-"},
+        TagCase{"الساعة كبيرة", "- -"},
+        TagCase{"الساعة خمسة", "- CARDINAL"},  // the number word is not yet labelled
+        TagCase{"الساعة 5 دراهم", "TIME TIME MONEY"}, TagCase{"منتصف الليل", "TIME TIME"},
+        TagCase{"منتصف ليلة", "TIME TIME"}, TagCase{"جا منتصف", "- -"},
+        TagCase{"منتصف الصباح", "- -"}, TagCase{"مع الخمسة", "- TIME"},
+        TagCase{"فـ الخمسة", "- TIME"}, TagCase{"الخمسة", "TIME"}, TagCase{"جا الخمسة", "- -"},
+        TagCase{"جا الخمسة ونص", "- TIME TIME"}, TagCase{"جا الخمسة دالليل", "- TIME TIME"},
+        TagCase{"جا الخمسة د الليل", "- TIME - -"}, TagCase{"جا الخمسة الصباح", "- TIME -"},
+        TagCase{"3 ونص", "TIME TIME"}, TagCase{"ونص", "-"}, TagCase{"3 ونص ساعة", "TIME TIME TIME"},
+        TagCase{"الرابعة", "TIME"}, TagCase{"جا الرابعة", "- -"}, TagCase{"مع الرابعة", "- TIME"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, TagSemantics,
+    ::testing::Values(TagCase{"5 سنين", "DATE DATE"}, TagCase{"سنين", "-"},
+                      TagCase{"3.5 سنين", "DATE DATE"}, TagCase{"3 يناير", "DATE DATE"},
+                      TagCase{"3.5 يناير", "DECIMAL DATE"}, TagCase{"الجمعة", "DATE"},
+                      TagCase{"تلاتة يناير", "DATE DATE"}, TagCase{"2024 يناير", "DATE DATE"}));
+
+INSTANTIATE_TEST_SUITE_P(SingleWords, TagSemantics,
+                         ::testing::Values(TagCase{"زنقة", "ADDRESS"}, TagCase{"الأول", "ORDINAL"},
+                                           TagCase{"ربع", "FRACTION"}, TagCase{"تلاتة", "CARDINAL"},
+                                           TagCase{"ولد", "-"}, TagCase{"ذو", "-"},
+                                           TagCase{"10 د الصباح 5 دراهم",
+                                                   "TIME TIME TIME MONEY MONEY"},
+                                           TagCase{"! 10:30 ساعة", "PUNCT TIME TIME"}));
+
+TEST(TagSemanticsEmpty, EmptySequenceGivesNoLabels) {
+    EXPECT_TRUE(tag_semantics(std::vector<std::string>{}).empty());
+    EXPECT_TRUE(tag_semantics(std::vector<std::string_view>{}).empty());
+}
+
+}  // namespace
+}  // namespace qalamor
