@@ -412,37 +412,39 @@ Ref optional_str(const std::optional<std::string_view>& value) {
     return value ? str(*value) : none();
 }
 
-Ref token_analysis_dict(const TokenAnalysis& record) {
-    Ref dict = new_dict();
-    dict_set(dict, Key::token, str(record.token));
-    dict_set(dict, Key::index, integer(record.index));
-    dict_set(dict, Key::char_offset, integer(record.char_offset));
-    Ref entries = new_list(static_cast<Py_ssize_t>(record.entries.size()));
-    for (std::size_t i = 0; i < record.entries.size(); ++i) {
-        const Entry& entry = record.entries[i];
+Ref entry_list(const std::vector<Entry>& entries) {
+    Ref list = new_list(static_cast<Py_ssize_t>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
         Ref item = new_dict();
         dict_set(item, Key::lang, str(entry.lang));
         dict_set(item, Key::latin_word, optional_str(entry.latin_word));
         dict_set(item, Key::prob, real(entry.prob));
         dict_set(item, Key::category, str(entry.category));
-        list_set(entries, static_cast<Py_ssize_t>(i), std::move(item));
+        list_set(list, static_cast<Py_ssize_t>(i), std::move(item));
     }
-    dict_set(dict, Key::entries, std::move(entries));
-    if (record.stem) {
-        const StemMatch& stem = *record.stem;
-        Ref item = new_dict();
-        dict_set(item, Key::matched_stem, str(stem.matched_stem));
-        dict_set(item, Key::stripped_prefix,
-                 stem.stripped_prefix ? str(*stem.stripped_prefix) : none());
-        dict_set(item, Key::stripped_suffix,
-                 stem.stripped_suffix ? str(*stem.stripped_suffix) : none());
-        dict_set(item, Key::normalized, boolean(stem.normalized));
-        dict_set(dict, Key::stem, std::move(item));
-    } else {
-        dict_set(dict, Key::stem, none());
-    }
-    dict_set(dict, Key::semantic,
-             record.semantic ? str(label_text(*record.semantic)) : none());
+    return list;
+}
+
+Ref stem_dict(const TokenAnalysis& record) {
+    if (!record.stem) return none();
+    const StemMatch& stem = *record.stem;
+    Ref item = new_dict();
+    dict_set(item, Key::matched_stem, str(stem.matched_stem));
+    dict_set(item, Key::stripped_prefix, stem.stripped_prefix ? str(*stem.stripped_prefix) : none());
+    dict_set(item, Key::stripped_suffix, stem.stripped_suffix ? str(*stem.stripped_suffix) : none());
+    dict_set(item, Key::normalized, boolean(stem.normalized));
+    return item;
+}
+
+Ref token_analysis_dict(const TokenAnalysis& record) {
+    Ref dict = new_dict();
+    dict_set(dict, Key::token, str(record.token));
+    dict_set(dict, Key::index, integer(record.index));
+    dict_set(dict, Key::char_offset, integer(record.char_offset));
+    dict_set(dict, Key::entries, entry_list(record.entries));
+    dict_set(dict, Key::stem, stem_dict(record));
+    dict_set(dict, Key::semantic, record.semantic ? str(label_text(*record.semantic)) : none());
     dict_set(dict, Key::confidence, real(record.confidence));
     return dict;
 }

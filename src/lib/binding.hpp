@@ -96,6 +96,10 @@ Ref boolean(bool value);
 Ref none();
 Ref optional_str(const std::optional<std::string_view>& value);
 
+// The "entries" list and the "stem" value of a token-analysis dictionary.
+Ref entry_list(const std::vector<Entry>& entries);
+Ref stem_dict(const TokenAnalysis& record);
+
 // The token-analysis dictionary shared by lookup and analyze.
 Ref token_analysis_dict(const TokenAnalysis& record);
 

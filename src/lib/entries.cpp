@@ -7,6 +7,9 @@
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
+#include "router/lexicon.hpp"
+#include "router/router.hpp"
+#include "router/word_analysis.hpp"
 #include "tokenizer/tokenizer.hpp"
 
 namespace qalamor::py {
@@ -38,16 +41,109 @@ Slots<N> bind(const FunctionSignature& sig, PyObject* const* args, Py_ssize_t na
 
 [[noreturn]] void not_built_yet(const char* what) { throw_new(PyExc_NotImplementedError, what); }
 
+// The keys `fields` may select, resolved once per call.
+enum class Field { token, index, char_offset, entries, stem, semantic, confidence, lang, latin,
+                   category };
+
+std::optional<Field> field_named(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        Field field;
+    };
+    static constexpr Named kFields[] = {
+        {"token", Field::token},           {"index", Field::index},
+        {"char_offset", Field::char_offset}, {"entries", Field::entries},
+        {"stem", Field::stem},             {"semantic", Field::semantic},
+        {"confidence", Field::confidence}, {"lang", Field::lang},
+        {"latin", Field::latin},           {"category", Field::category},
+    };
+    for (const Named& candidate : kFields) {
+        if (candidate.name.size() == name.size() && candidate.name == name) return candidate.field;
+    }
+    return std::nullopt;
+}
+
+const Entry* first_entry(const TokenAnalysis& record) {
+    return record.entries.empty() ? nullptr : &record.entries.front();
+}
+
+Ref entries_list(const TokenAnalysis& record);
+
+void set_field(const Ref& dict, const TokenAnalysis& record, Field field) {
+    const Entry* first = first_entry(record);
+    switch (field) {
+        case Field::token: dict_set(dict, Key::token, str(record.token)); return;
+        case Field::index: dict_set(dict, Key::index, integer(record.index)); return;
+        case Field::char_offset:
+            dict_set(dict, Key::char_offset, integer(record.char_offset));
+            return;
+        case Field::entries: dict_set(dict, Key::entries, entries_list(record)); return;
+        case Field::stem: dict_set(dict, Key::stem, stem_dict(record)); return;
+        case Field::semantic:
+            dict_set(dict, Key::semantic,
+                     record.semantic ? str(label_text(*record.semantic)) : none());
+            return;
+        case Field::confidence: dict_set(dict, Key::confidence, real(record.confidence)); return;
+        case Field::lang: dict_set(dict, Key::lang, first ? str(first->lang) : none()); return;
+        case Field::latin:
+            dict_set(dict, Key::latin, first ? optional_str(first->latin_word) : none());
+            return;
+        case Field::category:
+            dict_set(dict, Key::category, first ? str(first->category) : none());
+            return;
+    }
+}
+
+Ref entries_list(const TokenAnalysis& record) { return entry_list(record.entries); }
+
+Ref analyze_records(const std::vector<TokenAnalysis>& records,
+                    const std::optional<std::vector<std::string>>& fields) {
+    if (!fields) {
+        Ref list = new_list(static_cast<Py_ssize_t>(records.size()));
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            list_set(list, static_cast<Py_ssize_t>(i), token_analysis_dict(records[i]));
+        }
+        return list;
+    }
+    std::vector<Field> selected;
+    selected.reserve(fields->size());
+    for (const std::string& name : *fields) {
+        if (auto field = field_named(name)) selected.push_back(*field);
+    }
+    Ref list = new_list(0);
+    for (const TokenAnalysis& record : records) {
+        Ref dict = new_dict();
+        for (Field field : selected) set_field(dict, record, field);
+        list_append(list, std::move(dict));
+    }
+    return list;
+}
+
+Ref compact_records(const std::vector<TokenAnalysis>& records) {
+    Ref list = new_list(static_cast<Py_ssize_t>(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TokenAnalysis& record = records[i];
+        const Entry* first = first_entry(record);
+        Ref dict = new_dict();
+        dict_set(dict, Key::token, str(record.token));
+        dict_set(dict, Key::index, integer(record.index));
+        dict_set(dict, Key::lang, first ? str(first->lang) : none());
+        list_set(list, static_cast<Py_ssize_t>(i), std::move(dict));
+    }
+    return list;
+}
+
 PyObject* analyze(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
     return call_entry([&]() -> Ref {
         auto slots = bind<3>(kAnalyze, args, nargsf, kwnames);
         const std::string_view phrase = text_argument(slots[0], "phrase");
         const auto mode = optional_text_argument(slots[1], "mode");
         const auto fields = text_list_argument(slots[2], "fields");
-        (void)phrase;
-        (void)mode;
-        (void)fields;
-        not_built_yet("analyze() is not available yet");
+        if (mode == "codeswitch") not_built_yet("analyze(mode=\"codeswitch\") is not available yet");
+        if (mode == "ner") not_built_yet("analyze(mode=\"ner\") is not available yet");
+        const std::vector<TokenAnalysis> records = route_phrase(phrase, lexicon(), NerConfig{});
+        if (mode == "compact") return compact_records(records);
+        return analyze_records(records, fields);
     });
 }
 
@@ -77,8 +173,7 @@ PyObject* lookup(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* 
     return call_entry([&]() -> Ref {
         auto slots = bind<1>(kLookup, args, nargsf, kwnames);
         const std::string_view word = text_argument(slots[0], "word");
-        (void)word;
-        not_built_yet("lookup() is not available yet");
+        return token_analysis_dict(analyze_word(lexicon(), word, false, false));
     });
 }
 

@@ -84,7 +84,8 @@ std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
         const std::string_view label = *slots[i].label;
         const std::int32_t group = slots[i].group;
         std::size_t last = i;
-        while (last + 1 < n && has_label(slots[last + 1], label) && slots[last + 1].group == group) {
+        while (last + 1 < n && has_label(slots[last + 1], label) &&
+               slots[last + 1].group == group) {
             ++last;
         }
 

@@ -29,13 +29,29 @@ bool is_prefixed(std::string_view word, std::string_view prefix, std::string_vie
 
 bool is_boundary_mark(char32_t c) noexcept {
     switch (c) {
-        case U'!': case U'"': case U'\'': case U'(': case U')': case U',': case U'-':
-        case U'.': case U'/': case U':': case U';': case U'?': case U'[': case U'\\':
-        case U']': case U'`': case U'{': case U'}':
+        case U'!':
+        case U'"':
+        case U'\'':
+        case U'(':
+        case U')':
+        case U',':
+        case U'-':
+        case U'.':
+        case U'/':
+        case U':':
+        case U';':
+        case U'?':
+        case U'[':
+        case U'\\':
+        case U']':
+        case U'`':
+        case U'{':
+        case U'}':
         case U'\u060C':  // Arabic comma
         case U'\u061B':  // Arabic semicolon
         case U'\u061F':  // Arabic question mark
-        case U'\u00AB': case U'\u00BB':  // guillemets
+        case U'\u00AB':
+        case U'\u00BB':  // guillemets
             return true;
         default:
             return false;
@@ -182,7 +198,9 @@ bool is_place_name(const GazetteerNames& names, std::string_view word) {
     return false;
 }
 
-bool is_place_name(std::string_view word) { return is_place_name(gazetteer_names(), word); }
+bool is_place_name(std::string_view word) {
+    return is_place_name(gazetteer_names(), word);
+}
 
 bool is_norp_word(const GazetteerGroups& groups, std::string_view word) {
     if (in_any(groups, word)) return true;
@@ -192,7 +210,9 @@ bool is_norp_word(const GazetteerGroups& groups, std::string_view word) {
     return false;
 }
 
-bool is_norp_word(std::string_view word) { return is_norp_word(gazetteer_groups(), word); }
+bool is_norp_word(std::string_view word) {
+    return is_norp_word(gazetteer_groups(), word);
+}
 
 bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) noexcept {
     return i != 0 && i <= tokens.size() &&

@@ -54,21 +54,21 @@ namespace ner_words {
 using Table = std::span<const std::string_view>;
 
 inline constexpr std::array<std::string_view, 38> boundary_words = {
-    "في",   "من",   "على",  "مع",    "إلى",   "ب",    "ل",     "ف",     "اللي",  "حيت",
-    "غير",  "بلا",  "حتى",  "إلا",   "واش",   "علاش", "فين",   "كيفاش", "كان",   "غادي",
-    "باش",  "هاد",  "داك",  "ديك",   "لا",    "ما",   "ماشي",  "هو",    "هي",    "هما",
-    "ديال", "ديالي", "ديالك", "ديالو", "ديالها", "أن",   "إن",    "ثم"};
+    "في",   "من",    "على",   "مع",    "إلى",    "ب",    "ل",    "ف",     "اللي", "حيت",
+    "غير",  "بلا",   "حتى",   "إلا",   "واش",    "علاش", "فين",  "كيفاش", "كان",  "غادي",
+    "باش",  "هاد",   "داك",   "ديك",   "لا",     "ما",   "ماشي", "هو",    "هي",   "هما",
+    "ديال", "ديالي", "ديالك", "ديالو", "ديالها", "أن",   "إن",   "ثم"};
 inline constexpr std::array<std::string_view, 22> title_words = {
-    "سيدي", "سيدتي", "لالة", "الأستاذ", "الأستاذة", "الدوكتور", "الدكتورة", "الحاج",
-    "الحاجة", "الشيخ", "الشيخة", "مولاي", "لالا", "حاج", "حاجة", "شيخ",
-    "شيخة", "معلم", "قائد", "باشا", "عمي", "خالي"};
+    "سيدي",   "سيدتي", "لالة",   "الأستاذ", "الأستاذة", "الدوكتور", "الدكتورة", "الحاج",
+    "الحاجة", "الشيخ", "الشيخة", "مولاي",   "لالا",     "حاج",      "حاجة",     "شيخ",
+    "شيخة",   "معلم",  "قائد",   "باشا",    "عمي",      "خالي"};
 inline constexpr std::array<std::string_view, 8> place_trigger_words = {
     "زنقة", "شارع", "حي", "منطقة", "مدينة", "بلاصة", "دوار", "بلاد"};
 inline constexpr std::array<std::string_view, 3> building_words = {"عمارة", "باب", "رقم"};
 inline constexpr std::array<std::string_view, 7> org_trigger_words = {
     "شركة", "مؤسسة", "بنك", "منظمة", "هيئة", "وزارة", "إدارة"};
-inline constexpr std::array<std::string_view, 6> institution_words = {
-    "مستشفى", "مدرسة", "جامعة", "مصنع", "كلية", "معهد"};
+inline constexpr std::array<std::string_view, 6> institution_words = {"مستشفى", "مدرسة", "جامعة",
+                                                                      "مصنع",   "كلية",  "معهد"};
 inline constexpr std::array<std::string_view, 14> facility_words = {
     "سبيطار", "عيادة", "صيدلية", "مسجد", "جامع", "كنيسة", "مقبرة",
     "سوق",    "مطار",  "ميناء",  "محطة", "فندق", "رياض",  "حمام"};
@@ -80,8 +80,7 @@ inline constexpr std::array<std::string_view, 11> norp_prefixes = {
 inline constexpr std::array<std::string_view, 11> place_prefixes = {
     "لل", "فال", "بال", "وال", "كال", "مال", "ال", "ل", "ف", "ب", "و"};
 inline constexpr std::array<std::string_view, 9> org_modifier_words = {
-    "العام",   "الوطني",  "الملكي",  "المحلي",  "الحكومي",
-    "العسكري", "الجامعي", "المركزي", "الإقليمي"};
+    "العام", "الوطني", "الملكي", "المحلي", "الحكومي", "العسكري", "الجامعي", "المركزي", "الإقليمي"};
 inline constexpr std::array<std::string_view, 3> name_connectors = {"بن", "بنت", "عبد"};
 inline constexpr std::array<std::string_view, 6> location_prepositions = {"في", "من", "لل",
                                                                           "ف",  "ل",  "ب"};
@@ -91,8 +90,7 @@ inline constexpr std::array<std::string_view, 6> location_prepositions = {"في"
 // The form a token is looked up under: the stem found by affix stripping when there
 // is one, otherwise the token text.
 inline std::string_view lookup_form(const TokenAnalysis& token) noexcept {
-    return token.stem ? std::string_view(token.stem->matched_stem)
-                      : std::string_view(token.token);
+    return token.stem ? std::string_view(token.stem->matched_stem) : std::string_view(token.token);
 }
 
 // True when `word` is exactly one of `table`'s entries.

@@ -43,9 +43,9 @@ inline constexpr std::array<std::string_view, 13> copied_semantic = {
     kOrdinal, kPercent, kAddress, kCardinal, kFraction, kUrl};
 
 inline constexpr std::array<std::string_view, 19> all = {
-    kTime,     kDate,     kMoney,    kPhone,  kEmail,  kMeasure, kDecimal,
-    kOrdinal,  kPercent,  kAddress,  kCardinal, kFraction, kUrl, kPerson,
-    kLoc,      kOrg,      kFacility, kEvent, kMisc};
+    kTime,    kDate,    kMoney,    kPhone,    kEmail,    kMeasure, kDecimal,
+    kOrdinal, kPercent, kAddress,  kCardinal, kFraction, kUrl,     kPerson,
+    kLoc,     kOrg,     kFacility, kEvent,    kMisc};
 
 }  // namespace ner_label
 
@@ -55,7 +55,9 @@ struct NerSlot {
     std::int32_t group = -1;
 };
 
-inline bool is_unlabelled(const NerSlot& slot) noexcept { return !slot.label.has_value(); }
+inline bool is_unlabelled(const NerSlot& slot) noexcept {
+    return !slot.label.has_value();
+}
 
 // Byte-wise comparison of the slot's label; false for an unlabelled slot.
 inline bool has_label(const NerSlot& slot, std::string_view label) noexcept {
@@ -69,6 +71,8 @@ inline void label_slot(NerSlot& slot, std::string_view label, double confidence,
     slot.group = group;
 }
 
-inline void clear_slot(NerSlot& slot) noexcept { slot = NerSlot{}; }
+inline void clear_slot(NerSlot& slot) noexcept {
+    slot = NerSlot{};
+}
 
 }  // namespace qalamor

@@ -9,7 +9,9 @@
 namespace qalamor {
 namespace {
 
-inline bool is_diacritic(char32_t cp) noexcept { return cp >= 0x064B && cp <= 0x065F; }
+inline bool is_diacritic(char32_t cp) noexcept {
+    return cp >= 0x064B && cp <= 0x065F;
+}
 
 constexpr char32_t kTatweel = 0x0640;
 constexpr char32_t kSuperscriptAlef = 0x0670;

@@ -55,28 +55,41 @@ struct LetterTable {
 constexpr LetterTable kLetters;
 constexpr char32_t kShadda = 0x0651;
 
-inline bool is_ascii(char ch) noexcept { return static_cast<unsigned char>(ch) < 0x80; }
+inline bool is_ascii(char ch) noexcept {
+    return static_cast<unsigned char>(ch) < 0x80;
+}
 
 inline char32_t letter_of(char ch) noexcept {
     return is_ascii(ch) ? kLetters.letter[static_cast<unsigned char>(ch)] : 0;
 }
 
+struct Digraph {
+    char first;
+    char second;
+    char32_t letter;
+};
+
+constexpr Digraph kDigraphs[] = {
+    {'k', 'h', 0x062E},  // khah
+    {'s', 'h', 0x0634},  // sheen
+    {'c', 'h', 0x0634},  // sheen
+    {'g', 'h', 0x063A},  // ghain
+    {'t', 'h', 0x062B},  // theh
+    {'d', 'h', 0x0630},  // thal
+    {'a', 'a', 0x0627},  // alef
+    {'i', 'i', 0x064A},  // yeh
+    {'e', 'e', 0x064A},  // yeh
+    {'u', 'u', 0x0648},  // waw
+    {'o', 'o', 0x0648},  // waw
+    {'o', 'u', 0x0648},  // waw
+};
+
 // The letter of a two-character combination, or 0.
 char32_t digraph(char a, char b) noexcept {
-    switch (a) {
-        case 'k': return b == 'h' ? 0x062E : 0;                         // kh
-        case 's':                                                       // sh
-        case 'c': return b == 'h' ? 0x0634 : 0;                         // ch
-        case 'g': return b == 'h' ? 0x063A : 0;                         // gh
-        case 't': return b == 'h' ? 0x062B : 0;                         // th
-        case 'd': return b == 'h' ? 0x0630 : 0;                         // dh
-        case 'a': return b == 'a' ? 0x0627 : 0;                         // aa
-        case 'i':                                                       // ii
-        case 'e': return b == a ? 0x064A : 0;                           // ee
-        case 'u': return b == 'u' ? 0x0648 : 0;                         // uu
-        case 'o': return (b == 'o' || b == 'u') ? 0x0648 : 0;           // oo, ou
-        default: return 0;
+    for (const Digraph& d : kDigraphs) {
+        if (d.first == a && d.second == b) return d.letter;
     }
+    return 0;
 }
 
 // Two equal characters in a row that write one consonant with a shadda:
@@ -117,8 +130,7 @@ bool keep_as_is(std::string_view token) noexcept {
     }
     if (all_ascii_digits(token)) return true;
     // One "." between two (possibly empty) runs of ASCII digits.
-    return dot != std::string_view::npos &&
-           token.find('.', dot + 1) == std::string_view::npos &&
+    return dot != std::string_view::npos && token.find('.', dot + 1) == std::string_view::npos &&
            all_ascii_digits(token.substr(0, dot)) && all_ascii_digits(token.substr(dot + 1));
 }
 
@@ -175,7 +187,7 @@ std::string transliterate_word(std::string_view token) {
                 i += 2;
                 continue;
             }
-            if (const char32_t letter = is_ascii(next) ? digraph(ch, next) : 0; letter != 0) {
+            if (const char32_t letter = digraph(ch, next); letter != 0) {
                 out.push_back(letter);
                 i += 2;
                 continue;

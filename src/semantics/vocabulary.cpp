@@ -124,7 +124,7 @@ struct FixedSource {
     std::span<const std::string_view> words;
 };
 
-const FixedSource fixed_sources[] = {
+constexpr FixedSource fixed_sources[] = {
     {FixedWordList::genitive_connectors, semantic_words::genitive_connectors},
     {FixedWordList::hour_nouns, semantic_words::hour_nouns},
     {FixedWordList::middle_word,

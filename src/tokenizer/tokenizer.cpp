@@ -20,7 +20,9 @@ inline bool is_separator(char32_t cp) noexcept {
     return cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r';
 }
 
-inline bool is_ascii_digit(char32_t cp) noexcept { return cp >= U'0' && cp <= U'9'; }
+inline bool is_ascii_digit(char32_t cp) noexcept {
+    return cp >= U'0' && cp <= U'9';
+}
 
 // ASCII or Arabic-Indic (U+0660..U+0669); the Extended Arabic-Indic digits are not digits here.
 inline bool is_digit(char32_t cp) noexcept {
@@ -148,8 +150,8 @@ std::size_t phone_length(std::u32string_view c, std::size_t i) noexcept {
 
     if (count < 9) return 0;
     const std::string_view d(digits, count);
-    const bool prefix_ok = d.starts_with("06") || d.starts_with("07") || d.starts_with("05") ||
-                           d.starts_with("212");
+    const bool prefix_ok =
+        d.starts_with("06") || d.starts_with("07") || d.starts_with("05") || d.starts_with("212");
     return prefix_ok ? j - i : 0;
 }
 
@@ -203,8 +205,8 @@ std::vector<Token> scan(std::string_view text, std::u32string_view c) {
 
     auto flush = [&] {
         if (!in_word) return;
-        tokens.push_back(Token{std::string(text.substr(word_byte, byte - word_byte)), word_start,
-                               false});
+        tokens.push_back(
+            Token{std::string(text.substr(word_byte, byte - word_byte)), word_start, false});
         in_word = false;
     };
 

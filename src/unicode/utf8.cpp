@@ -5,7 +5,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-inline bool is_continuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
+inline bool is_continuation(unsigned char b) noexcept {
+    return (b & 0xC0) == 0x80;
+}
 
 // Values that UTF-8 cannot carry (surrogates, past U+10FFFF) are written as
 // U+FFFD so that the output is always valid UTF-8.
@@ -97,10 +99,9 @@ void append_utf8(std::string& out, char32_t cp) {
                                static_cast<char>(0x80 | (cp & 0x3F))};
         out.append(bytes, 3);
     } else {
-        const char bytes[4] = {static_cast<char>(0xF0 | (cp >> 18)),
-                               static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                               static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                               static_cast<char>(0x80 | (cp & 0x3F))};
+        const char bytes[4] = {
+            static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
         out.append(bytes, 4);
     }
 }

@@ -1,13 +1,13 @@
 // Tokenizer: word splitting, punctuation, decimals and clock times, and the
 // special tokens (e-mail, web, telephone), with code-point offsets.
 
-#include "tokenizer/tokenizer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tokenizer/tokenizer.hpp"
 
 namespace qalamor {
 namespace {
@@ -52,12 +52,16 @@ TEST(Tokenizer, WordsSeparatorsAndPunctuation) {
     run_cases({
         {"empty", "", {}},
         {"separators only", " \t\n\r ", {}},
-        {"comma and question mark", "Salam, labas?",
+        {"comma and question mark",
+         "Salam, labas?",
          {{"Salam", 0}, {",", 5, true}, {"labas", 7}, {"?", 12, true}}},
         {"apostrophe splits", "l'ecole", {{"l", 0}, {"'", 1, true}, {"ecole", 2}}},
         {"hyphen splits", "Sidi-Moumen", {{"Sidi", 0}, {"-", 4, true}, {"Moumen", 5}}},
-        {"symbols stay in words", "@user #tag a+b=c_d", {{"@user", 0}, {"#tag", 6}, {"a+b=c_d", 11}}},
-        {"guillemets and Arabic marks", "«واش»؟، نعم؛",
+        {"symbols stay in words",
+         "@user #tag a+b=c_d",
+         {{"@user", 0}, {"#tag", 6}, {"a+b=c_d", 11}}},
+        {"guillemets and Arabic marks",
+         "«واش»؟، نعم؛",
          {{"«", 0, true},
           {"واش", 1},
           {"»", 4, true},
@@ -85,7 +89,9 @@ TEST(Tokenizer, Decimals) {
         {"point at the end after a digit", "5.", {{"5", 0}, {".", 1, true}}},
         {"Arabic-Indic digits", "٢.٥", {{"٢.٥", 0}}},
         {"mixed digits", "2.٥", {{"2.٥", 0}}},
-        {"extended Arabic-Indic digits are not digits", "۲.۵", {{"۲", 0}, {".", 1, true}, {"۵", 2}}},
+        {"extended Arabic-Indic digits are not digits",
+         "۲.۵",
+         {{"۲", 0}, {".", 1, true}, {"۵", 2}}},
         {"neighbours need not be in the word", "a2.5", {{"a2.5", 0}}},
     });
 }
@@ -109,29 +115,36 @@ TEST(Tokenizer, ClockTimes) {
 TEST(Tokenizer, EmailAddresses) {
     run_cases({
         {"plain address", "user@example.com", {{"user@example.com", 0}}},
-        {"hyphen in the domain ends the scan", "user@my-site.com",
+        {"hyphen in the domain ends the scan",
+         "user@my-site.com",
          {{"user@my", 0}, {"-", 7, true}, {"site", 8}, {".", 12, true}, {"com", 13}}},
         {"final point stays out", "ab@example.org.", {{"ab@example.org", 0}, {".", 14, true}}},
-        {"two at signs", "a@b@example.org",
-         {{"a@b@example", 0}, {".", 11, true}, {"org", 12}}},
+        {"two at signs", "a@b@example.org", {{"a@b@example", 0}, {".", 11, true}, {"org", 12}}},
         {"empty name between @ and point", "x@.org", {{"x@.org", 0}}},
-        {"point before @ splits", "ab.cd@example.org",
+        {"point before @ splits",
+         "ab.cd@example.org",
          {{"ab", 0}, {".", 2, true}, {"cd@example.org", 3}}},
-        {"several domain labels", "me@mail.example.org ok", {{"me@mail.example.org", 0}, {"ok", 20}}},
+        {"several domain labels",
+         "me@mail.example.org ok",
+         {{"me@mail.example.org", 0}, {"ok", 20}}},
         {"digit after the point", "x@y.1c", {{"x@y", 0}, {".", 3, true}, {"1c", 4}}},
         {"underscore ends the domain", "a@b.c_d", {{"a@b.c", 0}, {"_d", 5}}},
         {"address after a bracket", "(a@b.ma)", {{"(", 0, true}, {"a@b.ma", 1}, {")", 7, true}}},
         {"at sign first", "@b.com", {{"@b", 0}, {".", 2, true}, {"com", 3}}},
-        {"not tried inside a word", "x\u00A0a@b.com", {{"x\u00A0a@b", 0}, {".", 5, true}, {"com", 6}}},
+        {"not tried inside a word",
+         "x\u00A0a@b.com",
+         {{"x\u00A0a@b", 0}, {".", 5, true}, {"com", 6}}},
         {"at sign at the very end", "user@", {{"user@", 0}}},
     });
 }
 
 TEST(Tokenizer, WebAddresses) {
     run_cases({
-        {"trailing comma dropped", "https://example.org/e?f=1,",
+        {"trailing comma dropped",
+         "https://example.org/e?f=1,",
          {{"https://example.org/e?f=1", 0}, {",", 25, true}}},
-        {"upper case scheme is not an address", "HTTP://example.org",
+        {"upper case scheme is not an address",
+         "HTTP://example.org",
          {{"HTTP", 0},
           {":", 4, true},
           {"/", 5, true},
@@ -141,13 +154,22 @@ TEST(Tokenizer, WebAddresses) {
           {"org", 15}}},
         {"www with two points", "www.example.org", {{"www.example.org", 0}}},
         {"www with one point", "www.example", {{"www", 0}, {".", 3, true}, {"example", 4}}},
-        {"closing bracket is kept", "(http://example.org/e)",
+        {"closing bracket is kept",
+         "(http://example.org/e)",
          {{"(", 0, true}, {"http://example.org/e)", 1}}},
-        {"several trailers dropped", "http://a.ma/x?!. next",
+        {"several trailers dropped",
+         "http://a.ma/x?!. next",
          {{"http://a.ma/x", 0}, {"?", 13, true}, {"!", 14, true}, {".", 15, true}, {"next", 17}}},
         {"ends at other white space", "http://a.ma\u00A0x", {{"http://a.ma", 0}, {"\u00A0x", 11}}},
-        {"www needs its second point before punctuation", "www.a-b.c",
-         {{"www", 0}, {".", 3, true}, {"a", 4}, {"-", 5, true}, {"b", 6}, {".", 7, true}, {"c", 8}}},
+        {"www needs its second point before punctuation",
+         "www.a-b.c",
+         {{"www", 0},
+          {".", 3, true},
+          {"a", 4},
+          {"-", 5, true},
+          {"b", 6},
+          {".", 7, true},
+          {"c", 8}}},
     });
 }
 
@@ -158,23 +180,31 @@ TEST(Tokenizer, TelephoneNumbers) {
         {"hyphens", "06-12-34-56-78", {{"06-12-34-56-78", 0}}},
         {"brackets", "(05) 22 33 44 55", {{"(", 0, true}, {"05) 22 33 44 55", 1}}},
         {"final point", "0612345678.", {{"0612345678", 0}, {".", 10, true}}},
-        {"trailing hyphen and space trimmed", "0612345678- x",
+        {"trailing hyphen and space trimmed",
+         "0612345678- x",
          {{"0612345678", 0}, {"-", 10, true}, {"x", 12}}},
         {"too few digits", "06 12 34", {{"06", 0}, {"12", 3}, {"34", 6}}},
-        {"wrong prefix", "08 12 34 56 78", {{"08", 0}, {"12", 3}, {"34", 6}, {"56", 9}, {"78", 12}}},
+        {"wrong prefix",
+         "08 12 34 56 78",
+         {{"08", 0}, {"12", 3}, {"34", 6}, {"56", 9}, {"78", 12}}},
         {"ten digits starting 05", "0 5 10 15 20 25", {{"0 5 10 15 20 25", 0}}},
         {"thirteen digits", "06 12 34 56 78 90 1", {{"06 12 34 56 78 90 1", 0}}},
-        {"fourteen digits", "06 12 34 56 78 90 12",
+        {"fourteen digits",
+         "06 12 34 56 78 90 12",
          {{"06", 0}, {"12", 3}, {"34", 6}, {"56", 9}, {"78", 12}, {"90", 15}, {"12", 18}}},
-        {"foreign prefix", "+33 6 12 34 56", {{"+33", 0}, {"6", 4}, {"12", 6}, {"34", 9}, {"56", 12}}},
-        {"after a punctuation token", "tel:0612345678",
+        {"foreign prefix",
+         "+33 6 12 34 56",
+         {{"+33", 0}, {"6", 4}, {"12", 6}, {"34", 9}, {"56", 12}}},
+        {"after a punctuation token",
+         "tel:0612345678",
          {{"tel", 0}, {":", 3, true}, {"0612345678", 4}}},
         {"not inside a word", "a0612345678 x", {{"a0612345678", 0}, {"x", 12}}},
-        {"directly followed by a web address", "0612345678https://a.ma",
+        {"directly followed by a web address",
+         "0612345678https://a.ma",
          {{"0612345678", 0}, {"https://a.ma", 10}}},
-        {"Arabic-Indic digits are a plain word", "٠٦١٢٣٤٥٦٧٨ ٠٦",
-         {{"٠٦١٢٣٤٥٦٧٨", 0}, {"٠٦", 11}}},
-        {"in a sentence", "3ayet l 0612345678 daba",
+        {"Arabic-Indic digits are a plain word", "٠٦١٢٣٤٥٦٧٨ ٠٦", {{"٠٦١٢٣٤٥٦٧٨", 0}, {"٠٦", 11}}},
+        {"in a sentence",
+         "3ayet l 0612345678 daba",
          {{"3ayet", 0}, {"l", 6}, {"0612345678", 8}, {"daba", 19}}},
     });
 }
@@ -186,6 +216,14 @@ TEST(Tokenizer, PunctuationClass) {
     for (char32_t cp : std::u32string(U"@#$%&*+<=>^_|~ a0\u06D4\u2019")) {
         EXPECT_FALSE(is_punctuation(cp)) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
     }
+}
+
+// Our callers always pass valid UTF-8; a malformed byte still must not shift
+// the offsets or cut a token out of the wrong bytes.
+TEST(Tokenizer, MalformedBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(describe(tokenize("a\xFF"
+                                "b c")),
+              describe(std::vector<Expected>{{"a\uFFFDb", 0}, {"c", 4}}));
 }
 
 // Every character except the separators ends up in exactly one token, in order.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -61,7 +62,10 @@ TEST(Utf8, MalformedBytesDecodeAsReplacementOneByteAtATime) {
         std::u32string expected;
     };
     const std::vector<Case> cases = {
-        {"stray continuation", "\x80" "a", U"\uFFFDa"},
+        {"stray continuation",
+         "\x80"
+         "a",
+         U"\uFFFDa"},
         {"truncated at the end", "a\xC3", U"a\uFFFD"},
         {"bad continuation", "\xC3(", U"\uFFFD("},
         {"overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
@@ -107,19 +111,20 @@ TEST(Properties, SelectedCodePoints) {
         {0x3400, true, false, false},   // first of a First/Last block (CJK Ext. A)
         {0x4DBF, true, false, false},   // last of that block
         {0x9FFF, true, false, false},
-        {0xAC00, true, false, false},   // Hangul syllables block
+        {0xAC00, true, false, false},  // Hangul syllables block
         {0xD7A3, true, false, false},
-        {0xD800, false, false, false},  // surrogate
-        {0x1D7CE, false, true, false},  // mathematical bold digit zero, Nd
-        {0x1F100, false, true, false},  // digit zero full stop, No
-        {0x1F600, false, false, false}, // emoji
-        {0x20000, true, false, false},  // CJK Ext. B, First/Last block
+        {0xD800, false, false, false},   // surrogate
+        {0x1D7CE, false, true, false},   // mathematical bold digit zero, Nd
+        {0x1F100, false, true, false},   // digit zero full stop, No
+        {0x1F600, false, false, false},  // emoji
+        {0x20000, true, false, false},   // CJK Ext. B, First/Last block
         {0x10FFFF, false, false, false},
         {0x110000, false, false, false},
         {0xFFFFFFFF, false, false, false},
     };
     for (const PropertyCase& c : cases) {
-        EXPECT_EQ(is_alphabetic(c.cp), c.alphabetic) << std::hex << static_cast<std::uint32_t>(c.cp);
+        EXPECT_EQ(is_alphabetic(c.cp), c.alphabetic)
+            << std::hex << static_cast<std::uint32_t>(c.cp);
         EXPECT_EQ(is_numeric_category(c.cp), c.numeric)
             << std::hex << static_cast<std::uint32_t>(c.cp);
         EXPECT_EQ(is_white_space(c.cp), c.white_space)
