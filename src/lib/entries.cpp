@@ -6,6 +6,7 @@
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
+#include "ner_mod/ner_driver.hpp"
 #include "normalize/script.hpp"
 #include "router/lexicon.hpp"
 #include "router/router.hpp"
@@ -133,6 +134,38 @@ Ref compact_records(const std::vector<TokenAnalysis>& records) {
     return list;
 }
 
+Ref ner_result_dict(const NerResult& result) {
+    Ref entities = new_list(static_cast<Py_ssize_t>(result.entities.size()));
+    for (std::size_t i = 0; i < result.entities.size(); ++i) {
+        const EntitySpan& span = result.entities[i];
+        Ref dict = new_dict();
+        dict_set(dict, Key::text, str(span.text));
+        dict_set(dict, Key::entity_type, str(span.entity_type));
+        dict_set(dict, Key::start, integer(span.start));
+        dict_set(dict, Key::end, integer(span.end));
+        Ref indices = new_list(static_cast<Py_ssize_t>(span.token_indices.size()));
+        for (std::size_t k = 0; k < span.token_indices.size(); ++k) {
+            list_set(indices, static_cast<Py_ssize_t>(k), integer(span.token_indices[k]));
+        }
+        dict_set(dict, Key::token_indices, std::move(indices));
+        dict_set(dict, Key::confidence, real(span.confidence));
+        list_set(entities, static_cast<Py_ssize_t>(i), std::move(dict));
+    }
+    Ref tokens = new_list(static_cast<Py_ssize_t>(result.tokens.size()));
+    for (std::size_t i = 0; i < result.tokens.size(); ++i) {
+        const NerTokenTag& tag = result.tokens[i];
+        Ref dict = new_dict();
+        dict_set(dict, Key::token, str(tag.token));
+        dict_set(dict, Key::index, integer(tag.index));
+        dict_set(dict, Key::ner_tag, optional_str(tag.label));
+        list_set(tokens, static_cast<Py_ssize_t>(i), std::move(dict));
+    }
+    Ref dict = new_dict();
+    dict_set(dict, Key::entities, std::move(entities));
+    dict_set(dict, Key::tokens, std::move(tokens));
+    return dict;
+}
+
 PyObject* analyze(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
     return call_entry([&]() -> Ref {
         auto slots = bind<3>(kAnalyze, args, nargsf, kwnames);
@@ -140,7 +173,7 @@ PyObject* analyze(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject*
         const auto mode = optional_text_argument(slots[1], "mode");
         const auto fields = text_list_argument(slots[2], "fields");
         if (mode == "codeswitch") not_built_yet("analyze(mode=\"codeswitch\") is not available yet");
-        if (mode == "ner") not_built_yet("analyze(mode=\"ner\") is not available yet");
+        if (mode == "ner") return ner_result_dict(run_entity_recognition(phrase, NerConfig{}));
         const std::vector<TokenAnalysis> records = route_phrase(phrase, lexicon(), NerConfig{});
         if (mode == "compact") return compact_records(records);
         return analyze_records(records, fields);
@@ -153,10 +186,7 @@ PyObject* run_ner(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject*
         const std::string_view phrase = text_argument(slots[0], "phrase");
         const auto labels = text_list_argument(slots[1], "labels");
         const NerConfig config = config_argument(slots[2], "config");
-        (void)phrase;
-        (void)labels;
-        (void)config;
-        not_built_yet("run_ner() is not available yet");
+        return ner_result_dict(qalamor::run_ner(phrase, config, labels));
     });
 }
 

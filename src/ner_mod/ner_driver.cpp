@@ -38,6 +38,22 @@ std::size_t entity_type_position(std::string_view label) noexcept {
     return k;
 }
 
+template <typename Label>
+void filter_by_labels(NerResult& result, std::span<const Label> labels) {
+    // One flag per entity type, plus a last one that stays false for unknown texts.
+    std::array<bool, ner_label::all.size() + 1> keep{};
+    for (const Label& label : labels) {
+        const std::size_t k = entity_type_position(label);
+        if (k < ner_label::all.size()) keep[k] = true;
+    }
+    std::erase_if(result.entities, [&](const EntitySpan& span) {
+        return !keep[entity_type_position(span.entity_type)];
+    });
+    for (NerTokenTag& tag : result.tokens) {
+        if (tag.label && !keep[entity_type_position(*tag.label)]) tag.label.reset();
+    }
+}
+
 }  // namespace
 
 void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
@@ -135,22 +151,15 @@ NerResult run_entity_recognition(std::string_view phrase, const NerConfig& confi
 }
 
 void filter_ner_result(NerResult& result, std::span<const std::string_view> labels) {
-    // One flag per entity type, plus a last one that stays false for unknown texts.
-    std::array<bool, ner_label::all.size() + 1> keep{};
-    for (std::string_view label : labels) {
-        const std::size_t k = entity_type_position(label);
-        if (k < ner_label::all.size()) keep[k] = true;
-    }
-    std::erase_if(result.entities, [&](const EntitySpan& span) {
-        return !keep[entity_type_position(span.entity_type)];
-    });
-    for (NerTokenTag& tag : result.tokens) {
-        if (tag.label && !keep[entity_type_position(*tag.label)]) tag.label.reset();
-    }
+    filter_by_labels(result, labels);
+}
+
+void filter_ner_result(NerResult& result, std::span<const std::string> labels) {
+    filter_by_labels(result, labels);
 }
 
 NerResult run_ner(std::string_view phrase, const NerConfig& config,
-                  std::optional<std::span<const std::string_view>> labels) {
+                  const std::optional<std::vector<std::string>>& labels) {
     NerResult result = run_entity_recognition(phrase, config);
     if (labels) filter_ner_result(result, *labels);
     return result;

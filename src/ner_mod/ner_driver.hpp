@@ -61,10 +61,11 @@ NerResult run_entity_recognition(std::string_view phrase, const NerConfig& confi
 // Keeps only the entities whose type is one of `labels` and removes every token label
 // that is not; an empty `labels` removes all of them.
 void filter_ner_result(NerResult& result, std::span<const std::string_view> labels);
+void filter_ner_result(NerResult& result, std::span<const std::string> labels);
 
 // The native run_ner entry: run_entity_recognition, then filter_ner_result when
-// `labels` is given.
+// `labels` is given (absent: no filter).
 NerResult run_ner(std::string_view phrase, const NerConfig& config,
-                  std::optional<std::span<const std::string_view>> labels);
+                  const std::optional<std::vector<std::string>>& labels);
 
 }  // namespace qalamor

@@ -494,14 +494,22 @@ TEST(NerRecognizer, LabelFilter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        NerResult result = run();
-        filter_ner_result(result, c.labels);
-        std::vector<std::string_view> types;
-        for (const auto& span : result.entities) types.push_back(span.entity_type);
-        EXPECT_EQ(types, c.entity_types);
-        std::vector<std::optional<std::string_view>> tags;
-        for (const auto& tag : result.tokens) tags.push_back(tag.label);
-        EXPECT_EQ(tags, c.tags);
+        // The binding passes owned strings; tests also use views.
+        const std::vector<std::string> owned(c.labels.begin(), c.labels.end());
+        for (const bool use_owned : {false, true}) {
+            NerResult result = run();
+            if (use_owned) {
+                filter_ner_result(result, owned);
+            } else {
+                filter_ner_result(result, c.labels);
+            }
+            std::vector<std::string_view> types;
+            for (const auto& span : result.entities) types.push_back(span.entity_type);
+            EXPECT_EQ(types, c.entity_types);
+            std::vector<std::optional<std::string_view>> tags;
+            for (const auto& tag : result.tokens) tags.push_back(tag.label);
+            EXPECT_EQ(tags, c.tags);
+        }
     }
 }
 
