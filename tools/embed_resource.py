@@ -302,16 +302,14 @@ def emit_lexicon(root: Node, symbol: str) -> str:
     entry_rows = []
     for name, value in unique_members(root, "the key"):
         expect(value, "array", f"the readings of {name.value!r}")
-        if not value.value:
-            raise fault(value, f"the key {name.value!r} has no readings")
         first = len(entry_rows)
         for entry in value.value:
             expect(entry, "object", f"a reading of {name.value!r}")
             fields = {}
             for member, member_value in unique_members(entry, "the member"):
-                if member.value not in LEXICON_MEMBERS:
-                    raise fault(member, f"unknown member {member.value!r} in a reading")
-                fields[member.value] = member_value
+                # Members with other names are not part of a reading.
+                if member.value in LEXICON_MEMBERS:
+                    fields[member.value] = member_value
             for required in ("lang", "prob", "category"):
                 if required not in fields:
                     raise fault(entry, f"a reading of {name.value!r} lacks {required!r}")

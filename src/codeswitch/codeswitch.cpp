@@ -1,0 +1,210 @@
+// Code-switching analysis: choice between the phrase and its Arabizi
+// transliteration, the language of each token, spans and shares.
+#include "codeswitch/codeswitch.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "normalize/arabizi.hpp"
+#include "normalize/script.hpp"
+#include "router/router.hpp"
+#include "unicode/utf8.hpp"
+
+namespace qalamor {
+namespace {
+
+// The transliteration is preferred without Arabizi digits only when it knows
+// at least this share of the tokens ...
+constexpr double kTransliteratedMinRatio = 0.5;
+// ... and the phrase as written knows less than this share.
+constexpr double kWrittenMaxRatio = 0.2;
+
+constexpr double kNumericConfidence = 1.0;
+constexpr double kUnknownConfidence = 0.0;
+constexpr double kUnlistedArabicConfidence = 0.5;
+
+// Digits that stand for Arabic letters in Arabizi ("0" and "1" do not).
+bool has_arabizi_digit(std::string_view text) noexcept {
+    for (char c : text) {
+        if (c >= '2' && c <= '9') return true;
+    }
+    return false;
+}
+
+// The language of a token from its lexicon readings alone.
+std::string_view entry_language(const TokenAnalysis& r, bool arabic) noexcept {
+    const std::vector<Entry>& entries = r.entries;
+    if (entries.empty()) return arabic ? lang_label::kDarija : lang_label::kUnknown;
+    if (entries.size() == 1 || !arabic) return entries.front().lang;
+    for (const Entry& entry : entries) {
+        if (entry.lang == lang_label::kDarija) return lang_label::kDarija;
+    }
+    return entries.front().lang;
+}
+
+// The language decided by the semantic tag first, then by the entries.
+std::string_view token_lang(const TokenAnalysis& r, bool arabic) noexcept {
+    if (r.semantic) {
+        switch (*r.semantic) {
+            case SemanticLabel::PUNCT:
+                return lang_label::kPunct;
+            case SemanticLabel::URL:
+            case SemanticLabel::EMAIL:
+            case SemanticLabel::PHONE:
+                return lang_label::kOther;
+            case SemanticLabel::CARDINAL:
+            case SemanticLabel::DECIMAL:
+            case SemanticLabel::FRACTION:
+            case SemanticLabel::ORDINAL:
+            case SemanticLabel::PERCENT:
+                return lang_label::kNum;
+            case SemanticLabel::MONEY:
+                return r.entries.empty() ? lang_label::kNum : r.entries.front().lang;
+            case SemanticLabel::TIME:
+            case SemanticLabel::DATE:
+            case SemanticLabel::MEASURE:
+            case SemanticLabel::ADDRESS:
+                return r.entries.empty() ? lang_label::kDarija : r.entries.front().lang;
+        }
+    }
+    return entry_language(r, arabic);
+}
+
+// Fills everything of a token but its text.
+void set_language(const TokenAnalysis& r, CodeSwitchToken& out) {
+    const bool arabic = has_arabic(r.token);
+    out.index = r.index;
+    out.lang = token_lang(r, arabic);
+    if (!r.entries.empty()) out.latin = r.entries.front().latin_word;
+
+    if (out.lang == lang_label::kNum || out.lang == lang_label::kPunct ||
+        out.lang == lang_label::kOther) {
+        out.confidence = kNumericConfidence;
+    } else if (out.lang == lang_label::kUnknown) {
+        out.confidence = kUnknownConfidence;
+    } else if (!r.entries.empty()) {
+        out.confidence = r.confidence;
+    } else if (out.lang == lang_label::kDarija && arabic) {
+        out.confidence = kUnlistedArabicConfidence;
+    } else {
+        out.confidence = kUnknownConfidence;
+    }
+}
+
+// count / n as a percentage with two decimals, halves away from zero.
+double share(std::size_t count, std::size_t n) noexcept {
+    const double raw = static_cast<double>(count) / static_cast<double>(n) * 100.0 * 100.0;
+    return std::round(raw) / 100.0;
+}
+
+CodeSwitchStats statistics(const std::vector<CodeSwitchToken>& tokens) noexcept {
+    CodeSwitchStats stats;
+    const std::size_t n = tokens.size();
+    if (n == 0) return stats;
+
+    static constexpr std::array<std::string_view, 7> kCounted = {
+        lang_label::kDarija, lang_label::kFr,    lang_label::kEn,    lang_label::kEs,
+        lang_label::kNum,    lang_label::kPunct, lang_label::kOther,
+    };
+    std::array<std::size_t, kCounted.size() + 1> counts{};  // last slot: unknown
+    for (const CodeSwitchToken& token : tokens) {
+        std::size_t slot = 0;
+        while (slot < kCounted.size() && token.lang != kCounted[slot]) ++slot;
+        ++counts[slot];
+    }
+    stats.darija = share(counts[0], n);
+    stats.fr = share(counts[1], n);
+    stats.en = share(counts[2], n);
+    stats.es = share(counts[3], n);
+    stats.num = share(counts[4], n);
+    stats.punct = share(counts[5], n);
+    stats.other = share(counts[6], n);
+    stats.unknown = share(counts[7], n);
+    return stats;
+}
+
+}  // namespace
+
+bool has_arabic(std::string_view text) noexcept {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        if (is_arabic_code_point(unicode::decode_next(text, pos))) return true;
+    }
+    return false;
+}
+
+double known_ratio(std::span<const TokenAnalysis> records) noexcept {
+    std::size_t known = 0;
+    for (const TokenAnalysis& r : records) known += !r.entries.empty();
+    const std::size_t divisor = records.empty() ? 1 : records.size();
+    return static_cast<double>(known) / static_cast<double>(divisor);
+}
+
+CodeSwitchToken token_language(const TokenAnalysis& record) {
+    CodeSwitchToken out;
+    out.token = record.token;
+    set_language(record, out);
+    return out;
+}
+
+CodeSwitchResult codeswitch_result(std::vector<TokenAnalysis>&& records) {
+    CodeSwitchResult result;
+    const std::size_t n = records.size();
+    result.tokens.reserve(n);
+    for (TokenAnalysis& r : records) {
+        CodeSwitchToken& token = result.tokens.emplace_back();
+        set_language(r, token);
+        token.token = std::move(r.token);
+    }
+
+    const std::vector<CodeSwitchToken>& tokens = result.tokens;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i;
+        std::size_t bytes = tokens[i].token.size();
+        while (j + 1 < n && tokens[j + 1].lang == tokens[i].lang) {
+            ++j;
+            bytes += 1 + tokens[j].token.size();
+        }
+        CodeSwitchSpan& span = result.spans.emplace_back();
+        span.text.reserve(bytes);
+        span.text += tokens[i].token;
+        for (std::size_t k = i + 1; k <= j; ++k) {
+            span.text += ' ';
+            span.text += tokens[k].token;
+        }
+        span.lang = tokens[i].lang;
+        span.start = records[i].char_offset;
+        span.end = records[j].char_offset + unicode::code_point_count(tokens[j].token);
+        i = j + 1;
+    }
+
+    result.stats = statistics(tokens);
+    return result;
+}
+
+CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Lexicon& lex) {
+    const NerConfig config{};
+    std::vector<TokenAnalysis> written = route_phrase(phrase, lex, config);
+    const std::string_view script = detect_script(phrase);
+    if (script != "latin" && script != "mixed") return codeswitch_result(std::move(written));
+
+    const bool digit_letters = has_arabizi_digit(phrase);
+    std::vector<TokenAnalysis> transliterated = route_phrase(arabizi_to_arabic(phrase), lex, config);
+    const double ra = known_ratio(written);
+    const double rb = known_ratio(transliterated);
+    const bool use_transliteration =
+        rb > ra && (digit_letters || (rb >= kTransliteratedMinRatio && ra < kWrittenMaxRatio));
+    return codeswitch_result(std::move(use_transliteration ? transliterated : written));
+}
+
+CodeSwitchResult analyze_codeswitch(std::string_view phrase) {
+    return analyze_codeswitch(phrase, lexicon());
+}
+
+}  // namespace qalamor

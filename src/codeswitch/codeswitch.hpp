@@ -1,0 +1,95 @@
+// Code-switching analysis: labels every token of a phrase with its language
+// (Darija, French, English, Spanish, numbers, punctuation, other, unknown),
+// groups consecutive tokens of one language into spans and reports each
+// language's share. A phrase in Latin letters is also read through its
+// Arabizi transliteration, and the reading the lexicon knows better is kept.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "router/lexicon.hpp"
+#include "router/records.hpp"
+
+namespace qalamor {
+
+// The eight language labels. A token whose lexicon entry names another
+// language carries that entry's text instead (and counts as "unknown" in the
+// statistics).
+namespace lang_label {
+inline constexpr std::string_view kDarija = "darija";
+inline constexpr std::string_view kFr = "fr";
+inline constexpr std::string_view kEn = "en";
+inline constexpr std::string_view kEs = "es";
+inline constexpr std::string_view kNum = "num";
+inline constexpr std::string_view kPunct = "punct";
+inline constexpr std::string_view kOther = "other";
+inline constexpr std::string_view kUnknown = "unknown";
+}  // namespace lang_label
+
+// One analysed token. `lang` is one of the constants above or an entry's
+// language; `latin` is an entry's Latin word. Both view the lexicon's data,
+// which outlives every result for the process-wide lexicon.
+struct CodeSwitchToken {
+    std::string token;
+    std::uint64_t index = 0;
+    std::string_view lang;
+    std::optional<std::string_view> latin;
+    double confidence = 0.0;
+};
+
+// A maximal run of consecutive tokens with the same `lang`. `start` and
+// `end` (exclusive) are code-point offsets into the analysed text.
+struct CodeSwitchSpan {
+    std::string text;  // the run's token texts joined with single spaces
+    std::string_view lang;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+};
+
+// Percentage of the tokens per language, two decimals; labels other than the
+// first seven count under `unknown`.
+struct CodeSwitchStats {
+    double darija = 0.0;
+    double fr = 0.0;
+    double en = 0.0;
+    double es = 0.0;
+    double num = 0.0;
+    double punct = 0.0;
+    double other = 0.0;
+    double unknown = 0.0;
+};
+
+// Offsets and texts refer to the text finally analysed: the phrase itself or
+// its Arabizi transliteration.
+struct CodeSwitchResult {
+    std::vector<CodeSwitchSpan> spans;
+    std::vector<CodeSwitchToken> tokens;
+    CodeSwitchStats stats;
+};
+
+// True when the text holds at least one Arabic code point.
+bool has_arabic(std::string_view text) noexcept;
+
+// Share of records with at least one lexicon entry; 0 for no records.
+double known_ratio(std::span<const TokenAnalysis> records) noexcept;
+
+// Language, Latin word and confidence of one analysed token.
+CodeSwitchToken token_language(const TokenAnalysis& record);
+
+// Tokens, spans and statistics of the chosen records (their token texts are
+// moved into the result).
+CodeSwitchResult codeswitch_result(std::vector<TokenAnalysis>&& records);
+
+// The analysis against `lex`, used both for the phrase as written and for
+// its transliteration. Views in the result point into `lex`'s entries.
+CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Lexicon& lex);
+
+// The analysis against the process-wide lexicon.
+CodeSwitchResult analyze_codeswitch(std::string_view phrase);
+
+}  // namespace qalamor

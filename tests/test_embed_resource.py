@@ -1,0 +1,64 @@
+"""The build-time embedding of JSON resources: a malformed document fails
+the build with its file, line and column; a good one becomes C++ data."""
+
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+TOOL = Path(__file__).resolve().parent.parent / "tools" / "embed_resource.py"
+
+
+def embed(tmp_path, kind, text, *groups):
+    source = tmp_path / "resource.json"
+    source.write_text(text, encoding="utf-8")
+    out = tmp_path / "out.cpp"
+    result = subprocess.run([sys.executable, str(TOOL), kind, str(source), str(out), "sym", *groups],
+                            capture_output=True, text=True)
+    return result, source, out
+
+
+@pytest.mark.parametrize("kind,text,where,message", [
+    ("string_map", '{"a": "x",\n  "b" 5}', "2:7", "expected ':'"),
+    ("string_map", '{"a": "x",\n  "b": 5}', "2:8", "must be a JSON string"),
+    ("string_map", '{"a": "x", "a": "y"}', "1:12", "occurs twice"),
+    ("string_map", '["a"]', "1:1", "must be a JSON object"),
+    ("string_map", '{"a": "x"} junk', "1:12", "unexpected text"),
+    ("string_map", '{"a": "x\n"}', "1:9", "control character"),
+    ("string_map", '{"a": "\\ud800"}', "1:8", "lone surrogate"),
+    ("lexicon", '{"k": [{"lang": "fr", "prob": 1.0}]}', "1:8", "lacks 'category'"),
+    ("lexicon", '{"k": [{"lang": "fr", "prob": "1", "category": "c"}]}', "1:31", '"prob" must be'),
+    ("lexicon", '{"k": [{"lang": "fr", "lang": "en", "prob": 1, "category": "c"}]}', "1:23", "occurs twice"),
+    ("lexicon", '{"k": [{"lang": "fr", "latin_word": 3, "prob": 1, "category": "c"}]}', "1:37",
+     '"latin_word" must be'),
+    ("string_list", '["a", 1]', "1:7", "must be a JSON string"),
+    ("string_list_groups", '{"b": [], "a": []}', "1:1", "exactly the members"),
+])
+def test_malformed_resource_fails_with_position(tmp_path, kind, text, where, message):
+    result, source, out = embed(tmp_path, kind, text, *(["a", "b"] if kind == "string_list_groups" else []))
+    assert result.returncode == 1
+    assert result.stderr.startswith(f"{source}:{where}: "), result.stderr
+    assert message in result.stderr
+    assert not out.exists()
+
+
+def test_invalid_utf8_is_reported(tmp_path):
+    source = tmp_path / "resource.json"
+    source.write_bytes(b'{"a":\n "\xff"}')
+    result = subprocess.run([sys.executable, str(TOOL), "string_map", str(source), str(tmp_path / "o.cpp"), "s"],
+                            capture_output=True, text=True)
+    assert result.returncode == 1
+    assert ":2:3: the document is not valid UTF-8" in result.stderr
+
+
+def test_good_documents_become_cpp_data(tmp_path):
+    result, _, out = embed(tmp_path, "lexicon",
+                           '{"دار": [{"lang": "darija", "latin_word": null, "prob": 50.0, "category": "c",'
+                           ' "note": "skipped"}, {"lang": "fr", "latin_word": "té?", "prob": 50, "category": "d"}]}')
+    assert result.returncode == 0, result.stderr
+    code = out.read_text(encoding="utf-8")
+    # UTF-8 bytes as octal escapes with explicit lengths; '?' escaped against trigraphs.
+    assert 'std::string_view{"\\330\\257\\330\\247\\330\\261", 6}, 0, 2' in code
+    assert 'std::string_view{"t\\303\\251\\077", 4}, true, 50.0' in code
+    assert "sym_entries_size = 2;" in code
