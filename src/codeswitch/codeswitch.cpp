@@ -195,7 +195,8 @@ CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Lexicon& lex)
     if (script != "latin" && script != "mixed") return codeswitch_result(std::move(written));
 
     const bool digit_letters = has_arabizi_digit(phrase);
-    std::vector<TokenAnalysis> transliterated = route_phrase(arabizi_to_arabic(phrase), lex, config);
+    std::vector<TokenAnalysis> transliterated =
+        route_phrase(arabizi_to_arabic(phrase), lex, config);
     const double ra = known_ratio(written);
     const double rb = known_ratio(transliterated);
     const bool use_transliteration =

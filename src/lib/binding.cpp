@@ -40,8 +40,8 @@ namespace {
 // "'<type>' object cannot be converted to '<target>'"
 [[noreturn]] void throw_cannot_convert(PyObject* obj, const char* target) {
     Ref type_name = checked(PyType_GetName(Py_TYPE(obj)));
-    throw_format_type_error(PyUnicode_FromFormat("'%U' object cannot be converted to '%s'",
-                                                 type_name.get(), target));
+    throw_format_type_error(
+        PyUnicode_FromFormat("'%U' object cannot be converted to '%s'", type_name.get(), target));
 }
 
 const char* plural(std::size_t n, const char* one, const char* many) {
@@ -122,9 +122,9 @@ void bind_arguments(const FunctionSignature& sig, PyObject* const* args, Py_ssiz
     if (given > count) {
         const char* verb = plural(given, "was", "were");
         if (sig.required == count) {
-            throw_format_type_error(PyUnicode_FromFormat(
-                "%s() takes %zu positional arguments but %zu %s given", sig.name, count, given,
-                verb));
+            throw_format_type_error(
+                PyUnicode_FromFormat("%s() takes %zu positional arguments but %zu %s given",
+                                     sig.name, count, given, verb));
         }
         throw_format_type_error(
             PyUnicode_FromFormat("%s() takes from %zu to %zu positional arguments but %zu %s given",
@@ -155,9 +155,8 @@ void bind_arguments(const FunctionSignature& sig, PyObject* const* args, Py_ssiz
                 "%s() got an unexpected keyword argument '%U'", sig.name, kwname));
         }
         if (slots[match] != nullptr) {
-            throw_format_type_error(
-                PyUnicode_FromFormat("%s() got multiple values for argument '%s'", sig.name,
-                                     sig.parameters[match]));
+            throw_format_type_error(PyUnicode_FromFormat(
+                "%s() got multiple values for argument '%s'", sig.name, sig.parameters[match]));
         }
         slots[match] = args[nargs + k];
     }
@@ -353,12 +352,34 @@ Ref built(PyObject* obj) {
 }
 
 constexpr const char* kKeyNames[] = {
-    "text",     "is_punct",   "char_offset",     "original",        "normalized",
-    "script",   "method",     "token",           "index",           "entries",
-    "stem",     "semantic",   "confidence",      "lang",            "latin_word",
-    "prob",     "category",   "matched_stem",    "stripped_prefix", "stripped_suffix",
-    "latin",    "entities",   "tokens",          "entity_type",     "start",
-    "end",      "token_indices", "ner_tag",
+    "text",
+    "is_punct",
+    "char_offset",
+    "original",
+    "normalized",
+    "script",
+    "method",
+    "token",
+    "index",
+    "entries",
+    "stem",
+    "semantic",
+    "confidence",
+    "lang",
+    "latin_word",
+    "prob",
+    "category",
+    "matched_stem",
+    "stripped_prefix",
+    "stripped_suffix",
+    "latin",
+    "entities",
+    "tokens",
+    "entity_type",
+    "start",
+    "end",
+    "token_indices",
+    "ner_tag",
 };
 static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::count_));
 
@@ -371,22 +392,29 @@ PyObject* key(Key k) {
     static bool ready = false;
     if (!ready) {
         for (std::size_t i = 0; i < std::size(kKeyNames); ++i) {
-            if (keys[i] == nullptr) keys[i] = built(PyUnicode_InternFromString(kKeyNames[i])).release();
+            if (keys[i] == nullptr)
+                keys[i] = built(PyUnicode_InternFromString(kKeyNames[i])).release();
         }
         ready = true;
     }
     return keys[static_cast<std::size_t>(k)];
 }
 
-Ref new_dict() { return built(PyDict_New()); }
+Ref new_dict() {
+    return built(PyDict_New());
+}
 
-Ref new_list(Py_ssize_t size) { return built(PyList_New(size)); }
+Ref new_list(Py_ssize_t size) {
+    return built(PyList_New(size));
+}
 
 void dict_set(const Ref& dict, PyObject* k, Ref value) {
     if (PyDict_SetItem(dict.get(), k, value.get()) < 0) result_failure();
 }
 
-void dict_set(const Ref& dict, Key k, Ref value) { dict_set(dict, key(k), std::move(value)); }
+void dict_set(const Ref& dict, Key k, Ref value) {
+    dict_set(dict, key(k), std::move(value));
+}
 
 void list_set(const Ref& list, Py_ssize_t i, Ref value) {
     PyList_SET_ITEM(list.get(), i, value.release());
@@ -400,13 +428,21 @@ Ref str(std::string_view utf8) {
     return built(PyUnicode_FromStringAndSize(utf8.data(), static_cast<Py_ssize_t>(utf8.size())));
 }
 
-Ref integer(std::uint64_t value) { return built(PyLong_FromUnsignedLongLong(value)); }
+Ref integer(std::uint64_t value) {
+    return built(PyLong_FromUnsignedLongLong(value));
+}
 
-Ref real(double value) { return built(PyFloat_FromDouble(value)); }
+Ref real(double value) {
+    return built(PyFloat_FromDouble(value));
+}
 
-Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
+Ref boolean(bool value) {
+    return Ref::borrow(value ? Py_True : Py_False);
+}
 
-Ref none() { return Ref::borrow(Py_None); }
+Ref none() {
+    return Ref::borrow(Py_None);
+}
 
 Ref optional_str(const std::optional<std::string_view>& value) {
     return value ? str(*value) : none();
@@ -431,8 +467,10 @@ Ref stem_dict(const TokenAnalysis& record) {
     const StemMatch& stem = *record.stem;
     Ref item = new_dict();
     dict_set(item, Key::matched_stem, str(stem.matched_stem));
-    dict_set(item, Key::stripped_prefix, stem.stripped_prefix ? str(*stem.stripped_prefix) : none());
-    dict_set(item, Key::stripped_suffix, stem.stripped_suffix ? str(*stem.stripped_suffix) : none());
+    dict_set(item, Key::stripped_prefix,
+             stem.stripped_prefix ? str(*stem.stripped_prefix) : none());
+    dict_set(item, Key::stripped_suffix,
+             stem.stripped_suffix ? str(*stem.stripped_suffix) : none());
     dict_set(item, Key::normalized, boolean(stem.normalized));
     return item;
 }

@@ -3,10 +3,10 @@
 #include "lib/entries.hpp"
 
 #include "lib/binding.hpp"
+#include "ner_mod/ner_driver.hpp"
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
-#include "ner_mod/ner_driver.hpp"
 #include "normalize/script.hpp"
 #include "router/lexicon.hpp"
 #include "router/router.hpp"
@@ -40,11 +40,23 @@ Slots<N> bind(const FunctionSignature& sig, PyObject* const* args, Py_ssize_t na
     return slots;
 }
 
-[[noreturn]] void not_built_yet(const char* what) { throw_new(PyExc_NotImplementedError, what); }
+[[noreturn]] void not_built_yet(const char* what) {
+    throw_new(PyExc_NotImplementedError, what);
+}
 
 // The keys `fields` may select, resolved once per call.
-enum class Field { token, index, char_offset, entries, stem, semantic, confidence, lang, latin,
-                   category };
+enum class Field {
+    token,
+    index,
+    char_offset,
+    entries,
+    stem,
+    semantic,
+    confidence,
+    lang,
+    latin,
+    category
+};
 
 std::optional<Field> field_named(std::string_view name) {
     struct Named {
@@ -52,11 +64,16 @@ std::optional<Field> field_named(std::string_view name) {
         Field field;
     };
     static constexpr Named kFields[] = {
-        {"token", Field::token},           {"index", Field::index},
-        {"char_offset", Field::char_offset}, {"entries", Field::entries},
-        {"stem", Field::stem},             {"semantic", Field::semantic},
-        {"confidence", Field::confidence}, {"lang", Field::lang},
-        {"latin", Field::latin},           {"category", Field::category},
+        {"token", Field::token},
+        {"index", Field::index},
+        {"char_offset", Field::char_offset},
+        {"entries", Field::entries},
+        {"stem", Field::stem},
+        {"semantic", Field::semantic},
+        {"confidence", Field::confidence},
+        {"lang", Field::lang},
+        {"latin", Field::latin},
+        {"category", Field::category},
     };
     for (const Named& candidate : kFields) {
         if (candidate.name.size() == name.size() && candidate.name == name) return candidate.field;
@@ -73,19 +90,31 @@ Ref entries_list(const TokenAnalysis& record);
 void set_field(const Ref& dict, const TokenAnalysis& record, Field field) {
     const Entry* first = first_entry(record);
     switch (field) {
-        case Field::token: dict_set(dict, Key::token, str(record.token)); return;
-        case Field::index: dict_set(dict, Key::index, integer(record.index)); return;
+        case Field::token:
+            dict_set(dict, Key::token, str(record.token));
+            return;
+        case Field::index:
+            dict_set(dict, Key::index, integer(record.index));
+            return;
         case Field::char_offset:
             dict_set(dict, Key::char_offset, integer(record.char_offset));
             return;
-        case Field::entries: dict_set(dict, Key::entries, entries_list(record)); return;
-        case Field::stem: dict_set(dict, Key::stem, stem_dict(record)); return;
+        case Field::entries:
+            dict_set(dict, Key::entries, entries_list(record));
+            return;
+        case Field::stem:
+            dict_set(dict, Key::stem, stem_dict(record));
+            return;
         case Field::semantic:
             dict_set(dict, Key::semantic,
                      record.semantic ? str(label_text(*record.semantic)) : none());
             return;
-        case Field::confidence: dict_set(dict, Key::confidence, real(record.confidence)); return;
-        case Field::lang: dict_set(dict, Key::lang, first ? str(first->lang) : none()); return;
+        case Field::confidence:
+            dict_set(dict, Key::confidence, real(record.confidence));
+            return;
+        case Field::lang:
+            dict_set(dict, Key::lang, first ? str(first->lang) : none());
+            return;
         case Field::latin:
             dict_set(dict, Key::latin, first ? optional_str(first->latin_word) : none());
             return;
@@ -95,7 +124,9 @@ void set_field(const Ref& dict, const TokenAnalysis& record, Field field) {
     }
 }
 
-Ref entries_list(const TokenAnalysis& record) { return entry_list(record.entries); }
+Ref entries_list(const TokenAnalysis& record) {
+    return entry_list(record.entries);
+}
 
 Ref analyze_records(const std::vector<TokenAnalysis>& records,
                     const std::optional<std::vector<std::string>>& fields) {
@@ -172,7 +203,8 @@ PyObject* analyze(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject*
         const std::string_view phrase = text_argument(slots[0], "phrase");
         const auto mode = optional_text_argument(slots[1], "mode");
         const auto fields = text_list_argument(slots[2], "fields");
-        if (mode == "codeswitch") not_built_yet("analyze(mode=\"codeswitch\") is not available yet");
+        if (mode == "codeswitch")
+            not_built_yet("analyze(mode=\"codeswitch\") is not available yet");
         if (mode == "ner") return ner_result_dict(run_entity_recognition(phrase, NerConfig{}));
         const std::vector<TokenAnalysis> records = route_phrase(phrase, lexicon(), NerConfig{});
         if (mode == "compact") return compact_records(records);
@@ -207,8 +239,7 @@ PyObject* lookup(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* 
     });
 }
 
-PyObject* normalize_arabic(PyObject*, PyObject* const* args, Py_ssize_t nargsf,
-                           PyObject* kwnames) {
+PyObject* normalize_arabic(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
     return call_entry([&]() -> Ref {
         auto slots = bind<1>(kNormalizeArabic, args, nargsf, kwnames);
         return str(qalamor::normalize_arabic(text_argument(slots[0], "text")));
@@ -273,8 +304,7 @@ const PyMethodDef kMethods[] = {
     {"run_codeswitch", fastcall<run_codeswitch>(), kFlags, "run_codeswitch(phrase)\n--\n\n"},
     {"lookup", fastcall<lookup>(), kFlags, "lookup(word)\n--\n\n"},
     {"normalize_arabic", fastcall<normalize_arabic>(), kFlags, "normalize_arabic(text)\n--\n\n"},
-    {"arabizi_to_arabic", fastcall<arabizi_to_arabic>(), kFlags,
-     "arabizi_to_arabic(text)\n--\n\n"},
+    {"arabizi_to_arabic", fastcall<arabizi_to_arabic>(), kFlags, "arabizi_to_arabic(text)\n--\n\n"},
     {"normalize", fastcall<normalize>(), kFlags, "normalize(text)\n--\n\n"},
     {"tokenize", fastcall<tokenize>(), kFlags, "tokenize(text)\n--\n\n"},
     {"detect_script", fastcall<detect_script>(), kFlags, "detect_script(text)\n--\n\n"},
@@ -282,6 +312,8 @@ const PyMethodDef kMethods[] = {
 
 }  // namespace
 
-std::span<const PyMethodDef> method_table() { return kMethods; }
+std::span<const PyMethodDef> method_table() {
+    return kMethods;
+}
 
 }  // namespace qalamor::py

@@ -12,7 +12,7 @@
 namespace qalamor::py {
 
 class Ref {
-public:
+  public:
     Ref() noexcept = default;
     // Takes over a new reference (may be null).
     static Ref steal(PyObject* obj) noexcept { return Ref(obj); }
@@ -37,21 +37,21 @@ public:
     PyObject* release() noexcept { return std::exchange(obj_, nullptr); }
     explicit operator bool() const noexcept { return obj_ != nullptr; }
 
-private:
+  private:
     explicit Ref(PyObject* obj) noexcept : obj_(obj) {}
     PyObject* obj_ = nullptr;
 };
 
 // A Python exception taken out of the interpreter's error indicator.
 class PythonError {
-public:
+  public:
     explicit PythonError(Ref exception) noexcept : exception_(std::move(exception)) {}
     PythonError(PythonError&&) noexcept = default;
     PythonError& operator=(PythonError&&) noexcept = default;
 
     Ref& exception() noexcept { return exception_; }
 
-private:
+  private:
     Ref exception_;
 };
 

@@ -1,6 +1,7 @@
 #include "ner_mod/ner_resources.hpp"
 
 #include "ner_mod/gazetteer_data.hpp"
+#include "tokenizer/tokenizer.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
@@ -25,37 +26,6 @@ bool in_any(const GazetteerGroups& groups, std::string_view word) {
 bool is_prefixed(std::string_view word, std::string_view prefix, std::string_view entry) noexcept {
     return word.size() == prefix.size() + entry.size() && word.starts_with(prefix) &&
            word.ends_with(entry);
-}
-
-bool is_boundary_mark(char32_t c) noexcept {
-    switch (c) {
-        case U'!':
-        case U'"':
-        case U'\'':
-        case U'(':
-        case U')':
-        case U',':
-        case U'-':
-        case U'.':
-        case U'/':
-        case U':':
-        case U';':
-        case U'?':
-        case U'[':
-        case U'\\':
-        case U']':
-        case U'`':
-        case U'{':
-        case U'}':
-        case U'\u060C':  // Arabic comma
-        case U'\u061B':  // Arabic semicolon
-        case U'\u061F':  // Arabic question mark
-        case U'\u00AB':
-        case U'\u00BB':  // guillemets
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -125,7 +95,7 @@ bool is_boundary_word(std::string_view text) noexcept {
     if (text == "أو" || text == kConjunction) return true;
     if (text.empty()) return false;
     std::size_t pos = 0;
-    return is_boundary_mark(unicode::decode_next(text, pos));
+    return is_punctuation(unicode::decode_next(text, pos));
 }
 
 bool is_title_token(const TokenAnalysis& token) noexcept {

@@ -17,8 +17,7 @@ Lexicon build_lexicon() {
             const embedded::LexiconEntry& row = embedded::lexicon_entries[e];
             entries.push_back(Entry{
                 row.lang,
-                row.has_latin_word ? std::optional<std::string_view>(row.latin_word)
-                                   : std::nullopt,
+                row.has_latin_word ? std::optional<std::string_view>(row.latin_word) : std::nullopt,
                 row.prob,
                 row.category,
             });

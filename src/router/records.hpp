@@ -19,7 +19,6 @@ struct StemMatch {
     bool normalized = false;
 };
 
-
 struct TokenAnalysis {
     std::string token;
     std::vector<Entry> entries;

@@ -23,8 +23,8 @@ std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& 
     std::vector<TokenAnalysis> records;
     records.reserve(tokens.size());
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        TokenAnalysis record = analyze_word(lex, tokens[i].text, config.disable_lexicon,
-                                            config.disable_morphology);
+        TokenAnalysis record =
+            analyze_word(lex, tokens[i].text, config.disable_lexicon, config.disable_morphology);
         record.index = i;
         record.char_offset = tokens[i].char_offset;
         if (tokens[i].is_punct) record.semantic = SemanticLabel::PUNCT;

@@ -30,7 +30,9 @@ struct StemCandidate {
     std::string_view suffix;  // empty: none stripped
 };
 
-bool has_variant(std::string_view s) { return s.ends_with(kTehMarbuta); }
+bool has_variant(std::string_view s) {
+    return s.ends_with(kTehMarbuta);
+}
 
 std::string variant_of(std::string_view s) {
     std::string v(s.substr(0, s.size() - kTehMarbuta.size()));
@@ -38,7 +40,9 @@ std::string variant_of(std::string_view s) {
     return v;
 }
 
-std::size_t chars(std::string_view s) { return unicode::code_point_count(s); }
+std::size_t chars(std::string_view s) {
+    return unicode::code_point_count(s);
+}
 
 TokenAnalysis no_match(std::string_view word) {
     TokenAnalysis record;
@@ -48,8 +52,7 @@ TokenAnalysis no_match(std::string_view word) {
 
 // Looks the candidates up in order; on the first hit returns the record.
 std::optional<TokenAnalysis> first_hit(const Lexicon& lex, std::string_view word,
-                                       std::vector<StemCandidate>& candidates,
-                                       bool first_pass) {
+                                       std::vector<StemCandidate>& candidates, bool first_pass) {
     for (StemCandidate& candidate : candidates) {
         const std::vector<Entry>* entries = lexicon_find(lex, candidate.stem);
         if (entries == nullptr) continue;
@@ -63,7 +66,7 @@ std::optional<TokenAnalysis> first_hit(const Lexicon& lex, std::string_view word
         if (!candidate.suffix.empty()) stem.stripped_suffix = std::string(candidate.suffix);
         stem.normalized = normalized;
         record.stem = std::move(stem);
-        record.confidence = !first_pass   ? kSecondPassConfidence
+        record.confidence = !first_pass  ? kSecondPassConfidence
                             : normalized ? kVariantConfidence
                                          : kOneAffixConfidence;
         return record;

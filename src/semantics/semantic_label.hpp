@@ -26,20 +26,34 @@ enum class SemanticLabel : std::uint8_t {
 
 constexpr std::string_view label_text(SemanticLabel label) noexcept {
     switch (label) {
-        case SemanticLabel::PUNCT: return "PUNCT";
-        case SemanticLabel::EMAIL: return "EMAIL";
-        case SemanticLabel::URL: return "URL";
-        case SemanticLabel::PHONE: return "PHONE";
-        case SemanticLabel::PERCENT: return "PERCENT";
-        case SemanticLabel::DATE: return "DATE";
-        case SemanticLabel::DECIMAL: return "DECIMAL";
-        case SemanticLabel::CARDINAL: return "CARDINAL";
-        case SemanticLabel::TIME: return "TIME";
-        case SemanticLabel::MONEY: return "MONEY";
-        case SemanticLabel::MEASURE: return "MEASURE";
-        case SemanticLabel::ORDINAL: return "ORDINAL";
-        case SemanticLabel::FRACTION: return "FRACTION";
-        case SemanticLabel::ADDRESS: return "ADDRESS";
+        case SemanticLabel::PUNCT:
+            return "PUNCT";
+        case SemanticLabel::EMAIL:
+            return "EMAIL";
+        case SemanticLabel::URL:
+            return "URL";
+        case SemanticLabel::PHONE:
+            return "PHONE";
+        case SemanticLabel::PERCENT:
+            return "PERCENT";
+        case SemanticLabel::DATE:
+            return "DATE";
+        case SemanticLabel::DECIMAL:
+            return "DECIMAL";
+        case SemanticLabel::CARDINAL:
+            return "CARDINAL";
+        case SemanticLabel::TIME:
+            return "TIME";
+        case SemanticLabel::MONEY:
+            return "MONEY";
+        case SemanticLabel::MEASURE:
+            return "MEASURE";
+        case SemanticLabel::ORDINAL:
+            return "ORDINAL";
+        case SemanticLabel::FRACTION:
+            return "FRACTION";
+        case SemanticLabel::ADDRESS:
+            return "ADDRESS";
     }
     return "";
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "semantics/vocabulary.hpp"
+#include "tokenizer/tokenizer.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"
 
@@ -30,24 +31,10 @@ constexpr unsigned digit_value(char32_t cp) {
     return cp <= U'9' ? static_cast<unsigned>(cp - U'0') : static_cast<unsigned>(cp - 0x0660);
 }
 
-constexpr bool is_punctuation_char(char32_t cp) {
-    // clang-format off
-    switch (cp) {
-        case U'!': case U',': case U'.': case U';': case U'?': case U':':
-        case U'(': case U')': case U'[': case U']': case U'{': case U'}':
-        case U'"': case U'\'': case U'`': case U'-': case U'/': case U'\\':
-        case 0x060C: case 0x061B: case 0x061F: case 0x00AB: case 0x00BB:
-            return true;
-        default:
-            return false;
-    }
-    // clang-format on
-}
-
 bool all_punctuation(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        if (!is_punctuation_char(decode_next(text, pos))) return false;
+        if (!is_punctuation(decode_next(text, pos))) return false;
     }
     return true;
 }
