@@ -148,6 +148,9 @@ class Report:
                 return
         self.messages.append(f"{self.label}: {message}")
 
+    def count(self) -> int:
+        return len(self.messages) + sum(max(0, n - MAX_REPEATS) for n in self.repeats.values())
+
     def finish(self) -> list[str]:
         lines = list(self.messages)
         for kind, count in self.repeats.items():
@@ -253,6 +256,10 @@ def check_layout(document: dict, text: str, report: Report) -> None:
     expected_lines = expected.split("\n")
     for number, (got, want) in enumerate(zip(actual_lines, expected_lines), 1):
         if got != want:
+            if got.lstrip(" ") == want.lstrip(" "):
+                report.add(f"line {number} is indented by {len(got) - len(got.lstrip(' '))} spaces, expected "
+                           f"{len(want) - len(want.lstrip(' '))} (four per level): {got.strip()[:60]!r}")
+                return
             column = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
             report.add(f"layout differs from four-space-indented unescaped JSON at line {number}, "
                        f"column {column + 1}: found {got.strip()[:60]!r}, expected {want.strip()[:60]!r}")
@@ -302,20 +309,28 @@ def check_entries(pairs, report: Report) -> dict[str, list[dict]]:
                 report.add(f"{where}: not an object", kind="malformed entries")
                 continue
             names = [name for name, _ in item]
+            usable = len(set(names)) == len(names) and set(MEMBERS) <= set(names)
             if names != MEMBERS:
-                report.add(f"{where}: members {names}, expected {MEMBERS} in that order",
+                report.add(f"{where}: members {names}, expected exactly {MEMBERS} in that order",
                            kind="malformed entries")
-                continue
-            entry = dict(item)
+            if not usable:
+                continue  # left out of the totals
+            entry = {name: dict(item)[name] for name in MEMBERS}
             faults = []
             if not isinstance(entry["lang"], str):
                 faults.append('"lang" is not a string')
             if entry["latin_word"] is not None and not isinstance(entry["latin_word"], str):
                 faults.append('"latin_word" is neither a string nor null')
-            if type(entry["prob"]) is not float:
-                faults.append(f'"prob" is {json.dumps(entry["prob"])}, not written as a float such as 100.0')
             if not isinstance(entry["category"], str):
                 faults.append('"category" is not a string')
+            prob = entry["prob"]
+            if type(prob) is int:
+                # Counted with its value, but the layout must say 100.0, not 100.
+                report.add(f'{where}: "prob" is written {prob}, not as a float such as {float(prob)}',
+                           kind="malformed entries")
+                entry["prob"] = float(prob)
+            elif type(prob) is not float:
+                faults.append(f'"prob" is {json.dumps(prob)}, not a number')
             for fault in faults:
                 report.add(f"{where}: {fault}", kind="malformed entries")
             if not faults:
@@ -368,7 +383,7 @@ def check_totals(pairs, lexicon: dict[str, list[dict]], report: Report) -> None:
     for size, expected in KEYS_BY_SIZE.items():
         check_count(report, f"keys with {size} entr{'y' if size == 1 else 'ies'}", sizes[size], expected)
     for size in sorted(set(sizes) - set(KEYS_BY_SIZE)):
-        report.add(f"{sizes[size]} keys have {size} entries; no key has more than 4 or none")
+        report.add(f"keys with {size} entries: {fmt(sizes[size])}, expected none")
     langs = Counter(e["lang"] for e in entries)
     for lang, expected in LANGS.items():
         check_count(report, f'entries with lang "{lang}"', langs[lang], expected)
@@ -406,7 +421,8 @@ def check_weights(lexicon: dict[str, list[dict]], report: Report) -> None:
             report.add(f"key {key!r} should be a single entry weighted 50.0")
 
 
-def check(lexicon_path: Path, keys_path: Path) -> tuple[list[str], str]:
+def check(lexicon_path: Path, keys_path: Path) -> tuple[list[str], int, str]:
+    """(message lines, number of violations, summary of the document)."""
     report = Report(lexicon_path.name)
     key_report = Report(keys_path.name)
     keys = read_key_list(keys_path, key_report)
@@ -416,10 +432,10 @@ def check(lexicon_path: Path, keys_path: Path) -> tuple[list[str], str]:
         raw = lexicon_path.read_bytes()
     except OSError as exc:
         report.add(f"cannot read {lexicon_path}: {exc.strerror}")
-        return key_report.finish() + report.finish(), ""
+        return key_report.finish() + report.finish(), key_report.count() + report.count(), ""
     pairs, text = parse_document(raw, report)
     if pairs is None:
-        return key_report.finish() + report.finish(), ""
+        return key_report.finish() + report.finish(), key_report.count() + report.count(), ""
     found = [k for k, _ in pairs]
     if keys is not None:
         check_keys(found, keys, report, keys_path.name)
@@ -432,7 +448,7 @@ def check(lexicon_path: Path, keys_path: Path) -> tuple[list[str], str]:
     check_reference_rows(lexicon, report)
     check_totals(pairs, lexicon, report)
     summary = f"{fmt(len(pairs))} keys, {fmt(sum(len(v) for v in lexicon.values()))} entries, {fmt(len(raw))} bytes"
-    return key_report.finish() + report.finish(), summary
+    return key_report.finish() + report.finish(), key_report.count() + report.count(), summary
 
 
 def to_plain(value):
@@ -449,11 +465,11 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--lexicon", type=Path, default=DEFAULT_LEXICON, help="default: data/master.json")
     parser.add_argument("--keys", type=Path, default=DEFAULT_KEYS, help="default: data/lexicon_keys.txt")
     args = parser.parse_args(argv)
-    problems, summary = check(args.lexicon, args.keys)
+    lines, problems, summary = check(args.lexicon, args.keys)
     if problems:
-        for line in problems:
+        for line in lines:
             print(line, file=sys.stderr)
-        print(f"{len(problems)} problem{'s' if len(problems) != 1 else ''} found", file=sys.stderr)
+        print(f"{problems:,} problem{'s' if problems != 1 else ''} found", file=sys.stderr)
         return 1
     print(f"{args.lexicon.name}: OK ({summary})")
     return 0

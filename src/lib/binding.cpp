@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "resources/errors.hpp"
 
@@ -287,43 +288,47 @@ bool switch_value(PyObject* value) {
 
 }  // namespace
 
+namespace {
+
+// The check CPython's own dict iteration makes, applied after any value
+// conversion that may have run Python code.
+void check_unchanged(PyObject* dict, const std::vector<std::pair<Ref, Ref>>& items) {
+    if (PyDict_Size(dict) != static_cast<Py_ssize_t>(items.size())) {
+        throw InternalError("dictionary changed size during iteration");
+    }
+    Py_ssize_t pos = 0;
+    PyObject* k = nullptr;
+    for (const auto& item : items) {
+        if (!PyDict_Next(dict, &pos, &k, nullptr) || k != item.first.get()) {
+            throw InternalError("dictionary keys changed during iteration");
+        }
+    }
+}
+
+}  // namespace
+
 NerConfig config_argument(PyObject* slot, const char* name) {
     NerConfig config;
     if (slot == nullptr || slot == Py_None) return config;
     bool values[5] = {false, false, false, false, false};
     try {
         if (!PyDict_Check(slot)) throw_cannot_convert(slot, "dict");
-        const Py_ssize_t size = PyDict_Size(slot);
-        // The keys seen, in walk order, to notice a dictionary whose keys are
-        // replaced while its size stays the same.
-        std::vector<Ref> seen;
-        seen.reserve(static_cast<std::size_t>(size));
+        // Take the items first: converting a value may run Python code that
+        // changes the dictionary, which is then noticed and refused.
+        std::vector<std::pair<Ref, Ref>> items;
+        items.reserve(static_cast<std::size_t>(PyDict_Size(slot)));
         Py_ssize_t pos = 0;
         PyObject* k = nullptr;
         PyObject* v = nullptr;
-        while (PyDict_Next(slot, &pos, &k, &v)) {
-            Ref key_ref = Ref::borrow(k);
-            Ref value_ref = Ref::borrow(v);
-            seen.push_back(Ref::borrow(k));
+        while (PyDict_Next(slot, &pos, &k, &v)) items.emplace_back(Ref::borrow(k), Ref::borrow(v));
+        for (const auto& [key_ref, value_ref] : items) {
             const std::string_view key_text = text_value(key_ref.get());
+            const bool ran_code = !PyBool_Check(value_ref.get());
             const bool on = switch_value(value_ref.get());
-            if (PyDict_Size(slot) != size) {
-                throw InternalError("dictionary changed size during iteration");
-            }
+            if (ran_code) check_unchanged(slot, items);
             for (std::size_t i = 0; i < 5; ++i) {
                 if (key_text == kConfigKeys[i]) values[i] = on;
             }
-        }
-        if (PyDict_Size(slot) != size || static_cast<Py_ssize_t>(seen.size()) != size) {
-            throw InternalError("dictionary changed size during iteration");
-        }
-        pos = 0;
-        std::size_t i = 0;
-        while (PyDict_Next(slot, &pos, &k, nullptr)) {
-            if (i >= seen.size() || seen[i].get() != k) {
-                throw InternalError("dictionary keys changed during iteration");
-            }
-            ++i;
         }
     } catch (PythonError& error) {
         argument_error(std::move(error), name);

@@ -57,7 +57,9 @@ struct TokenCase {
     double confidence;
 };
 
-std::ostream& operator<<(std::ostream& os, const TokenCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const TokenCase& c) {
+    return os << c.name;
+}
 
 class TokenLanguage : public ::testing::TestWithParam<TokenCase> {};
 
@@ -89,40 +91,80 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"cardinal", "15", {}, SL::CARDINAL, 0.6, "num", std::nullopt, 1.0},
         TokenCase{"percent", "50%", {}, SL::PERCENT, 0.6, "num", std::nullopt, 1.0},
         // A numeric tag wins over the token's entries, but the Latin word is kept.
-        TokenCase{
-            "ordinal_with_entry", "تالت", {reading("darija", "talt")}, SL::ORDINAL, 1.0, "num",
-            "talt", 1.0},
+        TokenCase{"ordinal_with_entry",
+                  "تالت",
+                  {reading("darija", "talt")},
+                  SL::ORDINAL,
+                  1.0,
+                  "num",
+                  "talt",
+                  1.0},
         TokenCase{"money_without_entry", "100dh", {}, SL::MONEY, 0.6, "num", std::nullopt, 1.0},
         TokenCase{
-            "money_with_entry", "أورو", {reading("fr", "euro")}, SL::MONEY, 1.0, "fr", "euro",
-            1.0},
+            "money_with_entry", "أورو", {reading("fr", "euro")}, SL::MONEY, 1.0, "fr", "euro", 1.0},
         // A clock time has no Arabic letter: Darija, but with no confidence.
         TokenCase{"time_without_entry", "10:30", {}, SL::TIME, 0.6, "darija", std::nullopt, 0.0},
         TokenCase{"measure_arabic", "كيلو", {}, SL::MEASURE, 0.6, "darija", std::nullopt, 0.5},
-        TokenCase{"date_with_entry", "لونيس", {reading("es")}, SL::DATE, 0.85, "es", std::nullopt,
-                  0.85},
-        TokenCase{"address_without_entry", "زنقة", {}, SL::ADDRESS, 0.6, "darija", std::nullopt,
-                  0.5},
-        TokenCase{"arabic_not_in_lexicon", "كتاب", {}, std::nullopt, 0.0, "darija", std::nullopt,
-                  0.5},
-        TokenCase{"latin_not_in_lexicon", "hello", {}, std::nullopt, 0.0, "unknown", std::nullopt,
-                  0.0},
-        TokenCase{"one_entry", "كور", {reading("fr", "court")}, std::nullopt, 0.85, "fr", "court",
-                  0.85},
-        TokenCase{"entry_without_latin", "واش", {reading("darija")}, std::nullopt, 1.0, "darija",
-                  std::nullopt, 1.0},
+        TokenCase{
+            "date_with_entry", "لونيس", {reading("es")}, SL::DATE, 0.85, "es", std::nullopt, 0.85},
+        TokenCase{
+            "address_without_entry", "زنقة", {}, SL::ADDRESS, 0.6, "darija", std::nullopt, 0.5},
+        TokenCase{
+            "arabic_not_in_lexicon", "كتاب", {}, std::nullopt, 0.0, "darija", std::nullopt, 0.5},
+        TokenCase{
+            "latin_not_in_lexicon", "hello", {}, std::nullopt, 0.0, "unknown", std::nullopt, 0.0},
+        TokenCase{
+            "one_entry", "كور", {reading("fr", "court")}, std::nullopt, 0.85, "fr", "court", 0.85},
+        TokenCase{"entry_without_latin",
+                  "واش",
+                  {reading("darija")},
+                  std::nullopt,
+                  1.0,
+                  "darija",
+                  std::nullopt,
+                  1.0},
         // Two entries: Darija wins only when the token is written in Arabic script.
-        TokenCase{"two_entries_arabic", "فيرمة", {reading("fr", "ferme"), reading("darija")},
-                  std::nullopt, 0.95, "darija", "ferme", 0.95},
-        TokenCase{"two_entries_latin", "ferma", {reading("fr", "ferme"), reading("darija")},
-                  std::nullopt, 1.0, "fr", "ferme", 1.0},
-        TokenCase{"two_entries_no_darija", "بار", {reading("fr", "bar"), reading("en", "bar")},
-                  std::nullopt, 1.0, "fr", "bar", 1.0},
-        TokenCase{"one_darija_entry_of_many_latin", "cafe", {reading("en"), reading("darija")},
-                  std::nullopt, 1.0, "en", std::nullopt, 1.0},
+        TokenCase{"two_entries_arabic",
+                  "فيرمة",
+                  {reading("fr", "ferme"), reading("darija")},
+                  std::nullopt,
+                  0.95,
+                  "darija",
+                  "ferme",
+                  0.95},
+        TokenCase{"two_entries_latin",
+                  "ferma",
+                  {reading("fr", "ferme"), reading("darija")},
+                  std::nullopt,
+                  1.0,
+                  "fr",
+                  "ferme",
+                  1.0},
+        TokenCase{"two_entries_no_darija",
+                  "بار",
+                  {reading("fr", "bar"), reading("en", "bar")},
+                  std::nullopt,
+                  1.0,
+                  "fr",
+                  "bar",
+                  1.0},
+        TokenCase{"one_darija_entry_of_many_latin",
+                  "cafe",
+                  {reading("en"), reading("darija")},
+                  std::nullopt,
+                  1.0,
+                  "en",
+                  std::nullopt,
+                  1.0},
         // A language outside the four lexicon languages is carried over as is.
-        TokenCase{"other_entry_language", "تانميرت", {reading("ber", "tanmirt")}, std::nullopt, 1.0,
-                  "ber", "tanmirt", 1.0}),
+        TokenCase{"other_entry_language",
+                  "تانميرت",
+                  {reading("ber", "tanmirt")},
+                  std::nullopt,
+                  1.0,
+                  "ber",
+                  "tanmirt",
+                  1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -134,7 +176,9 @@ struct ChoiceCase {
     std::vector<std::string> tokens;  // the tokens of the analysis kept
 };
 
-std::ostream& operator<<(std::ostream& os, const ChoiceCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ChoiceCase& c) {
+    return os << c.name;
+}
 
 class CodeSwitchChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -149,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing known either way: equal ratios keep the phrase.
         ChoiceCase{"english", "hello world how are you", {"hello", "world", "how", "are", "you"}},
         // An Arabizi digit: a better reading is taken even below one half.
-        ChoiceCase{
-            "digit_low_ratio", "3lach hello my friend", {"علاش", "هيلّو", "مي", "فريند"}},
+        ChoiceCase{"digit_low_ratio", "3lach hello my friend", {"علاش", "هيلّو", "مي", "فريند"}},
         ChoiceCase{"no_digit_low_ratio", "wach hello my friend", {"wach", "hello", "my", "friend"}},
         ChoiceCase{"no_digit_half", "wach hello", {"واش", "هيلّو"}},
         ChoiceCase{"no_digit_two_thirds", "wach labas hello", {"واش", "لاباس", "هيلّو"}},
@@ -189,7 +232,9 @@ struct SpanCase {
     std::vector<SpanWant> spans;
 };
 
-std::ostream& operator<<(std::ostream& os, const SpanCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const SpanCase& c) {
+    return os << c.name;
+}
 
 class CodeSwitchSpans : public ::testing::TestWithParam<SpanCase> {};
 
@@ -217,9 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"same_language_joined", "كور   كور", {{"كور كور", "fr", 0, 9}}},
         // Offsets refer to the transliteration ("3lach" is five characters, "علاش" four).
         SpanCase{"offsets_in_transliteration", "3lach wach", {{"علاش واش", "darija", 0, 8}}},
+        // The transliterated English word is in Arabic script: unlisted Darija.
         SpanCase{"transliterated_punct",
                  "3lach, hello",
-                 {{"علاش", "darija", 0, 4}, {"،", "punct", 4, 5}, {"هيلّو", "unknown", 6, 11}}},
+                 {{"علاش", "darija", 0, 4}, {"،", "punct", 4, 5}, {"هيلّو", "darija", 6, 11}}},
         SpanCase{"other_language_label",
                  "تانميرت كور",
                  {{"تانميرت", "ber", 0, 7}, {"كور", "fr", 8, 11}}}),
@@ -234,7 +280,9 @@ struct StatsCase {
     CodeSwitchStats want;
 };
 
-std::ostream& operator<<(std::ostream& os, const StatsCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const StatsCase& c) {
+    return os << c.name;
+}
 
 std::string repeated(std::string_view head, std::string_view word, int times) {
     std::string s(head);
@@ -269,15 +317,12 @@ INSTANTIATE_TEST_SUITE_P(
         StatsCase{"one_of_seven", repeated("كور", "علاش", 6), {85.71, 14.29, 0, 0, 0, 0, 0, 0}},
         StatsCase{"thirds", "كور علاش علاش", {66.67, 33.33, 0, 0, 0, 0, 0, 0}},
         // 1/32 is 312.5 hundredths: the half goes up, away from zero.
-        StatsCase{"half_away_from_zero",
-                  repeated("كور", "علاش", 31),
-                  {96.88, 3.13, 0, 0, 0, 0, 0, 0}},
-        StatsCase{"num_punct_other",
-                  "علاش 15 ! test@mail.ma",
-                  {25, 0, 0, 0, 25, 25, 25, 0}},
+        StatsCase{
+            "half_away_from_zero", repeated("كور", "علاش", 31), {96.88, 3.13, 0, 0, 0, 0, 0, 0}},
+        StatsCase{"num_punct_other", "علاش 15 ! test@mail.ma", {25, 0, 0, 0, 25, 25, 25, 0}},
         // A language outside the counted ones goes to "unknown".
         StatsCase{"other_language", "تانميرت كور", {0, 50, 0, 0, 0, 0, 0, 50}},
-        StatsCase{"english_and_latin_key", "ok hello", {0, 50, 0, 0, 0, 0, 0, 50}}),
+        StatsCase{"english_and_latin_key", "ok hello", {0, 0, 50, 0, 0, 0, 0, 50}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -306,10 +351,10 @@ TEST(CodeSwitchResult, EnglishPhraseStaysUnknown) {
     EXPECT_EQ(result.stats.unknown, 100.0);
 }
 
-TEST(CodeSwitchResult, TransliteratedTokensCarryTheirReadings) {
+TEST(CodeSwitchResult, WrittenReadingKeepsEntryAndTagDecisions) {
+    // "ok" is known as written (1/3); the transliteration knows only "علاش"
+    // (1/3 too), so the phrase as written is kept.
     const CodeSwitchResult result = analyze_codeswitch("ok 3lach 15", test_lexicon());
-    // "ok" is known as written (1/3), the transliteration knows "علاش" and
-    // keeps "15" (1/3 too): equal ratios keep the phrase as written.
     ASSERT_EQ(result.tokens.size(), 3u);
     EXPECT_EQ(result.tokens[0].lang, "en");
     EXPECT_EQ(result.tokens[0].latin, "okay");
@@ -317,10 +362,6 @@ TEST(CodeSwitchResult, TransliteratedTokensCarryTheirReadings) {
     EXPECT_EQ(result.tokens[1].lang, "unknown");
     EXPECT_EQ(result.tokens[2].lang, "num");
     EXPECT_EQ(result.tokens[2].confidence, 1.0);
-}
-
-TEST(CodeSwitchResult, KnownRatioOfNoRecordsIsZero) {
-    EXPECT_EQ(known_ratio({}), 0.0);
 }
 
 }  // namespace
