@@ -78,6 +78,7 @@ CASES = [
     # "aa" then "a": two alefs that collapse to one.
     ("baaab", "باب"),
     ("é", "é"),
+    ("a\x00b", "ا\x00ب"),
     # Arabic passes through; only repeated letters collapse.
     ("سلاام", "سلام"),
     ("أنا", "أنا"),

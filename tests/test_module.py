@@ -122,13 +122,9 @@ def test_str_subclass_is_accepted(name):
     assert function(Text("Salam, labas?")) == function("Salam, labas?")
 
 
-def test_fields_items_may_be_str_subclasses_and_any_sequence():
-    # Conversion succeeds (the mode itself may not be available yet).
-    for fields in (["token"], ("token",), [Text("token")], []):
-        try:
-            qalamor.analyze("x", fields=fields)
-        except NotImplementedError:
-            pass
+@pytest.mark.parametrize("fields", [["token"], ("token",), [Text("token")]])
+def test_fields_items_may_be_str_subclasses_and_any_sequence(fields):
+    assert qalamor.analyze("x y", fields=fields) == [{"token": "x"}, {"token": "y"}]
 
 
 class ExplodingSequence:

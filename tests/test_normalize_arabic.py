@@ -28,6 +28,7 @@ CASES = [
     ("ء ؤ ئ ٱ ڤ ک ڭ گ ݣ", "ء ؤ ئ ٱ ڤ ک ڭ گ ݣ"),
     ("١٢٣ 123 ۱۲۳", "١٢٣ 123 ۱۲۳"),
     ("Salam Labas", "Salam Labas"),
+    ("ب\x00ب", "ب\x00ب"),
     # Repeated letters: every run of two or more identical Arabic letters.
     ("بزااف", "بزاف"),
     ("بزاااااااف", "بزاف"),

@@ -26,6 +26,7 @@ LABELS = [
     ("3lach", "latin"),
     ("ABC", "latin"),
     ("Z", "latin"),
+    ("\x00a", "latin"),
     # Arabic code points only: letters, digits, punctuation, tatweel, marks.
     ("سلام", "arabic"),
     ("٣٤٥", "arabic"),

@@ -62,6 +62,8 @@ WORDS_AND_PUNCTUATION = [
     ("a\x85b\u2028c", [W("a\x85b\u2028c", 0)]),
     ("a\tb\nc\rd  e", [W("a", 0), W("b", 2), W("c", 4), W("d", 6), W("e", 9)]),
     ("\u00a0", [W("\u00a0", 0)]),
+    # NUL is an ordinary character, not the end of the text.
+    ("a\x00b c", [W("a\x00b", 0), W("c", 4)]),
 ]
 
 NUMBERS_AND_TIMES = [

@@ -385,6 +385,16 @@ constexpr const char* kKeyNames[] = {
     "end",
     "token_indices",
     "ner_tag",
+    "spans",
+    "stats",
+    "darija",
+    "fr",
+    "en",
+    "es",
+    "num",
+    "punct",
+    "other",
+    "unknown",
 };
 static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::count_));
 

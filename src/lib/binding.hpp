@@ -77,6 +77,16 @@ enum class Key : std::uint8_t {
     end,
     token_indices,
     ner_tag,
+    spans,
+    stats,
+    darija,
+    fr,
+    en,
+    es,
+    num,
+    punct,
+    other,
+    unknown,
     count_  // number of keys
 };
 

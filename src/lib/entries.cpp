@@ -2,6 +2,7 @@
 // one operation of the core and converts the result into new Python objects.
 #include "lib/entries.hpp"
 
+#include "codeswitch/codeswitch.hpp"
 #include "lib/binding.hpp"
 #include "ner_mod/ner_driver.hpp"
 #include "normalize/arabic.hpp"
@@ -38,10 +39,6 @@ Slots<N> bind(const FunctionSignature& sig, PyObject* const* args, Py_ssize_t na
     Slots<N> slots{};
     bind_arguments(sig, args, PyVectorcall_NARGS(nargsf), kwnames, slots);
     return slots;
-}
-
-[[noreturn]] void not_built_yet(const char* what) {
-    throw_new(PyExc_NotImplementedError, what);
 }
 
 // The keys `fields` may select, resolved once per call.
@@ -165,6 +162,45 @@ Ref compact_records(const std::vector<TokenAnalysis>& records) {
     return list;
 }
 
+Ref codeswitch_dict(const CodeSwitchResult& result) {
+    Ref spans = new_list(static_cast<Py_ssize_t>(result.spans.size()));
+    for (std::size_t i = 0; i < result.spans.size(); ++i) {
+        const CodeSwitchSpan& span = result.spans[i];
+        Ref dict = new_dict();
+        dict_set(dict, Key::text, str(span.text));
+        dict_set(dict, Key::lang, str(span.lang));
+        dict_set(dict, Key::start, integer(span.start));
+        dict_set(dict, Key::end, integer(span.end));
+        list_set(spans, static_cast<Py_ssize_t>(i), std::move(dict));
+    }
+    Ref tokens = new_list(static_cast<Py_ssize_t>(result.tokens.size()));
+    for (std::size_t i = 0; i < result.tokens.size(); ++i) {
+        const CodeSwitchToken& token = result.tokens[i];
+        Ref dict = new_dict();
+        dict_set(dict, Key::token, str(token.token));
+        dict_set(dict, Key::index, integer(token.index));
+        dict_set(dict, Key::lang, str(token.lang));
+        dict_set(dict, Key::latin, optional_str(token.latin));
+        dict_set(dict, Key::confidence, real(token.confidence));
+        list_set(tokens, static_cast<Py_ssize_t>(i), std::move(dict));
+    }
+    const CodeSwitchStats& shares = result.stats;
+    Ref stats = new_dict();
+    dict_set(stats, Key::darija, real(shares.darija));
+    dict_set(stats, Key::fr, real(shares.fr));
+    dict_set(stats, Key::en, real(shares.en));
+    dict_set(stats, Key::es, real(shares.es));
+    dict_set(stats, Key::num, real(shares.num));
+    dict_set(stats, Key::punct, real(shares.punct));
+    dict_set(stats, Key::other, real(shares.other));
+    dict_set(stats, Key::unknown, real(shares.unknown));
+    Ref dict = new_dict();
+    dict_set(dict, Key::spans, std::move(spans));
+    dict_set(dict, Key::tokens, std::move(tokens));
+    dict_set(dict, Key::stats, std::move(stats));
+    return dict;
+}
+
 Ref ner_result_dict(const NerResult& result) {
     Ref entities = new_list(static_cast<Py_ssize_t>(result.entities.size()));
     for (std::size_t i = 0; i < result.entities.size(); ++i) {
@@ -203,8 +239,7 @@ PyObject* analyze(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject*
         const std::string_view phrase = text_argument(slots[0], "phrase");
         const auto mode = optional_text_argument(slots[1], "mode");
         const auto fields = text_list_argument(slots[2], "fields");
-        if (mode == "codeswitch")
-            not_built_yet("analyze(mode=\"codeswitch\") is not available yet");
+        if (mode == "codeswitch") return codeswitch_dict(analyze_codeswitch(phrase));
         if (mode == "ner") return ner_result_dict(run_entity_recognition(phrase, NerConfig{}));
         const std::vector<TokenAnalysis> records = route_phrase(phrase, lexicon(), NerConfig{});
         if (mode == "compact") return compact_records(records);
@@ -225,9 +260,7 @@ PyObject* run_ner(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject*
 PyObject* run_codeswitch(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
     return call_entry([&]() -> Ref {
         auto slots = bind<1>(kRunCodeswitch, args, nargsf, kwnames);
-        const std::string_view phrase = text_argument(slots[0], "phrase");
-        (void)phrase;
-        not_built_yet("run_codeswitch() is not available yet");
+        return codeswitch_dict(analyze_codeswitch(text_argument(slots[0], "phrase")));
     });
 }
 
