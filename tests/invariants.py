@@ -35,6 +35,10 @@ def is_collapsible(ch):
     return is_arabic(ch) and ch not in REMOVED and not "\u0660" <= ch <= "\u0669"
 
 
+def is_digit(ch):
+    return "0" <= ch <= "9" or "\u0660" <= ch <= "\u0669"
+
+
 def is_telephone_token(text):
     if not _PHONE.fullmatch(text) or text[-1] in " -":
         return False
@@ -50,7 +54,6 @@ def check_tokens(text, result):
     """Tokens are exact, ordered, non-overlapping slices of the text that
     cover every character but the separators; separators appear only inside
     telephone numbers."""
-    covered = 0
     previous_end = 0
     for token in result:
         assert list(token) == ["text", "is_punct", "char_offset"], token
@@ -62,7 +65,6 @@ def check_tokens(text, result):
         # Whatever lies between two tokens is made of separators only.
         assert set(text[previous_end:offset]) <= SEPARATORS, (token, previous_end)
         previous_end = offset + len(t)
-        covered += len(t)
         assert punct == (len(t) == 1 and t in PUNCTUATION), token
         if not SEPARATORS.isdisjoint(t):
             assert is_telephone_token(t), token
@@ -76,11 +78,6 @@ def check_tokens(text, result):
                     assert 0 < at < len(text) - 1, token
                     assert is_digit(text[at - 1]) and is_digit(text[at + 1]), token
     assert set(text[previous_end:]) <= SEPARATORS
-    return covered
-
-
-def is_digit(ch):
-    return "0" <= ch <= "9" or "\u0660" <= ch <= "\u0669"
 
 
 def check_detect_script(text, label):

@@ -91,14 +91,19 @@ CASES = [
     ("http://Example.org/A", "http://example.org/a"),
     ("Me@Mail.COM", "me@mail.com"),
     ("ab@c.de", "ab@c.de"),
+    # The length limit counts bytes: "é" takes two.
+    ("é@b.c", "é@b.c"),
     # Not kept: five bytes only, three dot-separated parts, Arabic-Indic
     # digits, telephone numbers and clock times written with separators.
     ("a@b.c", "ا@ب.ك"),
     ("3.14.15", "ع.1ض.1خ"),
+    ("3.٥", "ع.٥"),
     ("٣", "٣"),
     ("06 12 34 56 78", "0ط 1ء عض خط حق"),
     ("06-12-34-56-78", "0ط-1ء-عض-خط-حق"),
     ("9:30", "ق:ع0"),
+    # The transliterated token still goes through the collapsing of spaces.
+    ("06  12 34 56 78", "0ط 1ء عض خط حق"),
     # Punctuation: Arabic forms for , ; ? and single punctuation pieces
     # attached to what precedes them.
     ("labas?", "لاباس؟"),
@@ -110,6 +115,7 @@ CASES = [
     ("(labas)", "( لاباس)"),
     ("wach (labas)", "واش( لاباس)"),
     ("«labas»", "« لاباس»"),
+    ("l'ecole", "ل' يكولي"),
     # A token of non-separator white space gives an empty piece that still
     # adds its space.
     ("labas \u00a0 wach", "لاباس  واش"),

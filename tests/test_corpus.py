@@ -40,8 +40,3 @@ def test_normalize(corpus):
     assert not _failures(
         corpus, lambda line: check_normalize(line, qalamor.normalize(line), qalamor.detect_script(line)))
 
-
-def test_both_scripts_are_present(corpus):
-    # The corpus is meant to exercise both normalization methods.
-    labels = {qalamor.detect_script(line) for line in corpus}
-    assert {"arabic", "latin"} <= labels

@@ -127,7 +127,7 @@ KEY_FACTS = [
     ("contain U+0763 ARABIC LETTER KEHEH WITH THREE DOTS ABOVE", lambda k: "\u0763" in k, 23),
     ("contain Latin letters", lambda k: re.search(r"[A-Za-z]", k) is not None, 1),
 ]
-KEYS_WITH_SPACE_CHARACTER = 17  # every space in a key is the one between its two words
+SPACES_IN_KEYS = 17  # every space in a key is the one between its two words
 NAMED_KEYS = ["آنـا", "كahiي", "بعد ما", "كي عات"]
 
 MAX_REPEATS = 25  # messages of one kind before they are summarised
@@ -208,9 +208,9 @@ def check_key_facts(keys: list[str], report: Report, where: str) -> None:
         if actual != expected:
             report.add(f"{fmt(actual)} keys of {where} {description}, expected {fmt(expected)}")
     spaces = sum(k.count(" ") for k in keys)
-    if spaces != KEYS_WITH_SPACE_CHARACTER:
+    if spaces != SPACES_IN_KEYS:
         report.add(f"{where} has {spaces} space characters in its keys, expected "
-                   f"{KEYS_WITH_SPACE_CHARACTER} (one per two-word key)")
+                   f"{SPACES_IN_KEYS} (one per two-word key)")
     for key in NAMED_KEYS:
         if key not in keys:
             report.add(f"{where} lacks the key {key!r}")
