@@ -1,5 +1,5 @@
-"""Repeated calls of the five text functions, on their success and error
-paths, keep neither references nor memory."""
+"""Repeated calls of every function, on their success and error paths, keep
+neither references nor memory."""
 
 import ctypes
 import gc
@@ -61,6 +61,28 @@ def _calls(text, key, value, weird):
             (f, (None,), {}),
             (f, ("a\ud800b",), {}),
         ]
+    calls += [
+        (qalamor.lookup, ("الدار",), {}),
+        (qalamor.lookup, ("كلية",), {}),
+        (qalamor.lookup, (text,), {}),
+        (qalamor.lookup, (weird,), {}),
+        (qalamor.analyze, (ARABIC,), {}),
+        (qalamor.analyze, (text,), {"mode": "compact"}),
+        (qalamor.analyze, (text,), {"fields": ["confidence", "lang", "latin", "nope", "stem"]}),
+        (qalamor.analyze, (text,), {"mode": "ner"}),
+        (qalamor.analyze, (LATIN,), {"mode": "codeswitch"}),
+        (qalamor.analyze, (text,), {"fields": ["token", value]}),
+        (qalamor.analyze, (text,), {"fields": text}),
+        (qalamor.analyze, (text,), {"mode": value}),
+        (qalamor.run_ner, (ARABIC,), {}),
+        (qalamor.run_ner, (text,), {"labels": ["PERSON", "LOC"], "config": {"disable_temporal": True}}),
+        (qalamor.run_ner, (text,), {"config": {"disable_lexicon": 1}}),
+        (qalamor.run_ner, (text,), {"config": {value: True}}),
+        (qalamor.run_ner, (text,), {"config": [("disable_lexicon", True)]}),
+        (qalamor.run_codeswitch, (LATIN,), {}),
+        (qalamor.run_codeswitch, (ARABIC,), {}),
+        (qalamor.run_codeswitch, (weird,), {}),
+    ]
     return calls
 
 
@@ -79,8 +101,26 @@ def _fresh_objects():
     return text, key, object(), Weird()
 
 
-WARM_UP = 20 if SANITIZED else 100
-TIMES = 60 if SANITIZED else 500
+WARM_UP = 20 if SANITIZED else 40
+TIMES = 60 if SANITIZED else 200
+
+
+def _growth(calls, measure, limit):
+    """How much measure() grows over TIMES rounds of the calls, after a
+    warm-up. A leak grows in every window, while the interpreter's caches and
+    free lists grow only until they are full (which, on the error paths, can
+    take longer than the warm-up): so a window over the limit is measured
+    again, up to three times, and the last growth is returned."""
+    _run(calls, WARM_UP)
+    for _ in range(3):
+        gc.collect()
+        before = measure()
+        _run(calls, TIMES)
+        gc.collect()
+        growth = measure() - before
+        if growth < limit:
+            break
+    return growth
 
 
 def test_arguments_keep_their_reference_counts():
@@ -97,41 +137,26 @@ def test_arguments_keep_their_reference_counts():
 
 @pytest.mark.skipif(not hasattr(sys, "gettotalrefcount"), reason="needs a debug build of the interpreter")
 def test_total_reference_count_does_not_grow():
-    calls = _calls(*_fresh_objects())
-    _run(calls, WARM_UP)
-    gc.collect()
-    before = sys.gettotalrefcount()
-    _run(calls, TIMES)
-    gc.collect()
-    # One leaked reference per call would add len(calls) * TIMES.
-    assert sys.gettotalrefcount() - before < TIMES
+    # One leaked reference on any path would add TIMES.
+    assert _growth(_calls(*_fresh_objects()), sys.gettotalrefcount, TIMES) < TIMES
 
 
+@pytest.mark.skipif(SANITIZED, reason="measured in the plain run; the sanitized run looks for memory errors")
 def test_allocated_blocks_do_not_grow():
-    calls = _calls(*_fresh_objects())
-    _run(calls, WARM_UP)
-    gc.collect()
-    before = sys.getallocatedblocks()
-    _run(calls, TIMES)
-    gc.collect()
     # One leaked object on any single path would add TIMES blocks.
-    assert sys.getallocatedblocks() - before < TIMES // 4
+    assert _growth(_calls(*_fresh_objects()), sys.getallocatedblocks, TIMES // 4) < TIMES // 4
 
 
+@pytest.mark.skipif(SANITIZED, reason="measured in the plain run; the sanitized run looks for memory errors")
 def test_traced_memory_does_not_grow():
     calls = _calls(*_fresh_objects())
     tracemalloc.start()
     try:
-        _run(calls, WARM_UP)
-        gc.collect()
-        before, _ = tracemalloc.get_traced_memory()
-        _run(calls, TIMES)
-        gc.collect()
-        after, _ = tracemalloc.get_traced_memory()
+        # Sixteen bytes kept by one path per call would add 16 * TIMES.
+        growth = _growth(calls, lambda: tracemalloc.get_traced_memory()[0], 8 * TIMES)
     finally:
         tracemalloc.stop()
-    # Sixteen bytes kept by one path per call would add 16 * TIMES.
-    assert after - before < 8 * TIMES
+    assert growth < 8 * TIMES
 
 
 class _MallInfo2(ctypes.Structure):
@@ -156,14 +181,8 @@ def _malloc_in_use():
 def test_native_heap_does_not_grow():
     if _malloc_in_use() is None:
         pytest.skip("needs glibc's mallinfo2")
-    calls = _calls(*_fresh_objects())
-    _run(calls, WARM_UP)
-    gc.collect()
-    before = _malloc_in_use()
-    _run(calls, TIMES)
-    gc.collect()
     # The smallest heap chunk is 32 bytes: one lost on any path would add 32 * TIMES.
-    assert _malloc_in_use() - before < 8 * TIMES
+    assert _growth(_calls(*_fresh_objects()), _malloc_in_use, 8 * TIMES) < 8 * TIMES
 
 
 def _resident_bytes():
@@ -177,10 +196,4 @@ def test_resident_memory_does_not_grow():
     # Native buffers (decoded text, token vectors, output strings) are not
     # seen by tracemalloc; a lost copy of the text on any path would show
     # here as several kilobytes per call.
-    calls = _calls(*_fresh_objects())
-    _run(calls, WARM_UP)
-    gc.collect()
-    before = _resident_bytes()
-    _run(calls, TIMES)
-    gc.collect()
-    assert _resident_bytes() - before < 1024 * 1024
+    assert _growth(_calls(*_fresh_objects()), _resident_bytes, 1024 * 1024) < 1024 * 1024

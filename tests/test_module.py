@@ -166,19 +166,31 @@ def test_results_are_fresh_objects(name):
         assert first is not second
 
 
-def test_first_calls_from_two_threads_agree():
-    # The Arabizi dictionary is built by the first call that needs it.
-    code = """
+FIRST_CALLS = [
+    # Each builds a resource on its first call: the Arabizi dictionary, the
+    # lexicon, the semantic vocabulary, the gazetteers.
+    'qalamor.arabizi_to_arabic("wach nta labas")',
+    'qalamor.lookup("الدار")["entries"]',
+    'qalamor.analyze("5 دراهم")',
+    'qalamor.run_ner("مشيت لمراكش مع محمد المغربي")',
+    'qalamor.run_codeswitch("bghit telephone")',
+]
+
+
+@pytest.mark.parametrize("call", FIRST_CALLS)
+def test_first_calls_from_two_threads_agree(call):
+    code = f"""
 import threading, qalamor
 results = [None, None]
 barrier = threading.Barrier(2)
 def work(i):
     barrier.wait()
-    results[i] = qalamor.arabizi_to_arabic("wach nta labas")
+    results[i] = {call}
 threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
 for t in threads: t.start()
 for t in threads: t.join()
-assert results[0] == results[1] == "واش نتا لاباس", results
+assert results[0] is not None and results[0] == results[1], results
+assert results[0] == {call}, results
 print("ok")
 """
     import subprocess

@@ -36,18 +36,29 @@ FRAGMENTS = [
 # Any code point that can be encoded in UTF-8 (no lone surrogates).
 CODE_POINTS = st.characters(codec="utf-8")
 
-TEXTS = st.lists(st.one_of(st.sampled_from(FRAGMENTS), CODE_POINTS), max_size=40).map("".join)
+# Fragments three times as often as arbitrary code points.
+TEXTS = st.lists(st.sampled_from(FRAGMENTS) | st.sampled_from(FRAGMENTS) | st.sampled_from(FRAGMENTS)
+                 | CODE_POINTS, max_size=40).map("".join)
+
+# A small alphabet in which the shapes of the special tokens, decimals and
+# clock times form often, with what may end them.
+SHAPES = st.lists(st.sampled_from([
+    "0", "6", "06", "0612345678", "212", "+", "1", "5", "٣", "a", "b", "é", "ب", "@", "www.", "http://",
+    ".", ":", ",", "-", "(", ")", "_", " ", " ", "\n", "\u00a0",
+]), max_size=30).map("".join)
+
+ANY_TEXT = TEXTS | SHAPES
 LINE_BREAKS = st.sampled_from("\t\n\r")
 
 
 @SETTINGS
-@given(TEXTS)
+@given(ANY_TEXT)
 def test_tokens_are_exact_ordered_slices(text):
     check_tokens(text, qalamor.tokenize(text))
 
 
 @SETTINGS
-@given(TEXTS, LINE_BREAKS, TEXTS)
+@given(ANY_TEXT, LINE_BREAKS, ANY_TEXT)
 def test_tokens_do_not_reach_across_line_breaks(left, sep, right):
     # Tab, line feed and carriage return end every kind of token (unlike a
     # space, which a telephone number may contain), so the two sides are
@@ -85,13 +96,13 @@ def test_normalize_arabic(text):
 
 
 @SETTINGS
-@given(TEXTS)
+@given(ANY_TEXT)
 def test_arabizi_to_arabic(text):
     check_arabizi(text, qalamor.arabizi_to_arabic(text))
 
 
 @SETTINGS
-@given(TEXTS, LINE_BREAKS, TEXTS)
+@given(ANY_TEXT, LINE_BREAKS, ANY_TEXT)
 def test_arabizi_pieces_do_not_depend_on_their_neighbours(left, sep, right):
     # Each token gives its piece independently; a piece from a punctuation
     # token is attached directly, any other after one space.
