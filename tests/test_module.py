@@ -197,3 +197,32 @@ print("ok")
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
     assert out.returncode == 0, out.stderr
     assert out.stdout.strip() == "ok"
+
+
+@pytest.mark.skipif(sys.platform != "linux", reason="uses /proc and RLIMIT_AS")
+def test_native_allocation_failure_raises_memory_error():
+    # A text whose native working copies cannot be allocated under a tight
+    # address-space limit: the call fails with MemoryError, releases what it
+    # had, and the interpreter carries on.
+    from conftest import SANITIZED
+    if SANITIZED:
+        pytest.skip("AddressSanitizer reserves address space of its own")
+    code = """
+import resource, qalamor
+text = "ab " * 20_000_000
+qalamor.tokenize("warm up")
+with open("/proc/self/statm") as fh:
+    vm = int(fh.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (vm + 64 * 1024 * 1024, resource.RLIM_INFINITY))
+for function in (qalamor.normalize_arabic, qalamor.tokenize):
+    try:
+        function(text)
+    except MemoryError:
+        print("MemoryError")
+resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+print(qalamor.detect_script("still fine"))
+"""
+    import subprocess
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.split() == ["MemoryError", "MemoryError", "latin"]
