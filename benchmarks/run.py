@@ -1,6 +1,7 @@
 """Benchmarks of qalamor's functions.
 
-Prints, for every function, the median cost per call and per character over
+Prints, for every function, the median cost per call, per character and per
+token (tokens as `tokenize` counts them) over
 a fixed set of phrases written for these benchmarks (Arabic script, Arabizi
 and mixed), and, when the shared corpus of real Darija text is present next
 to the repository, over its lines. Each row also gives the ratio against a
@@ -101,7 +102,8 @@ def main():
     groups = load_phrases()
     groups.update(load_corpus(args.corpus_lines))
 
-    header = f"{'function':<22}{'texts':<16}{'µs/call':>10}{'ns/char':>10}{'× split':>10}"
+    header = (f"{'function':<22}{'texts':<16}{'µs/call':>10}{'ns/char':>10}{'ns/token':>10}"
+              f"{'× split':>10}")
     print(header)
     print("-" * len(header))
     for name, function in FUNCTIONS:
@@ -112,11 +114,14 @@ def main():
             continue
         for kind, texts in groups.items():
             chars = sum(len(t) for t in texts)
+            tokens = sum(len(qalamor.tokenize(t)) for t in texts)
             reference = median_seconds(str.split, texts, args.repeat)
             seconds = median_seconds(function, texts, args.repeat)
             per_call = seconds / len(texts) * 1e6
             per_char = seconds / max(chars, 1) * 1e9
-            print(f"{name:<22}{kind:<16}{per_call:>10.2f}{per_char:>10.1f}{seconds / reference:>10.1f}")
+            per_token = seconds / max(tokens, 1) * 1e9
+            print(f"{name:<22}{kind:<16}{per_call:>10.2f}{per_char:>10.1f}{per_token:>10.0f}"
+                  f"{seconds / reference:>10.1f}")
 
     if available(qalamor.lookup):
         print()
