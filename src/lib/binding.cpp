@@ -464,17 +464,14 @@ Ref optional_str(const std::optional<std::string_view>& value) {
 }
 
 Ref entry_list(const std::vector<Entry>& entries) {
-    Ref list = new_list(static_cast<Py_ssize_t>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& entry = entries[i];
+    return list_of(entries, [](const Entry& entry) {
         Ref item = new_dict();
         dict_set(item, Key::lang, str(entry.lang));
         dict_set(item, Key::latin_word, optional_str(entry.latin_word));
         dict_set(item, Key::prob, real(entry.prob));
         dict_set(item, Key::category, str(entry.category));
-        list_set(list, static_cast<Py_ssize_t>(i), std::move(item));
-    }
-    return list;
+        return item;
+    });
 }
 
 Ref stem_dict(const TokenAnalysis& record) {

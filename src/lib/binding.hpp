@@ -106,6 +106,15 @@ Ref boolean(bool value);
 Ref none();
 Ref optional_str(const std::optional<std::string_view>& value);
 
+// A list of the final length with one converted object per item, in order.
+template <typename Range, typename Convert>
+Ref list_of(const Range& items, Convert&& convert) {
+    Ref list = new_list(static_cast<Py_ssize_t>(std::size(items)));
+    Py_ssize_t i = 0;
+    for (const auto& item : items) list_set(list, i++, convert(item));
+    return list;
+}
+
 // The "entries" list and the "stem" value of a token-analysis dictionary.
 Ref entry_list(const std::vector<Entry>& entries);
 Ref stem_dict(const TokenAnalysis& record);

@@ -127,13 +127,7 @@ Ref entries_list(const TokenAnalysis& record) {
 
 Ref analyze_records(const std::vector<TokenAnalysis>& records,
                     const std::optional<std::vector<std::string>>& fields) {
-    if (!fields) {
-        Ref list = new_list(static_cast<Py_ssize_t>(records.size()));
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            list_set(list, static_cast<Py_ssize_t>(i), token_analysis_dict(records[i]));
-        }
-        return list;
-    }
+    if (!fields) return list_of(records, token_analysis_dict);
     std::vector<Field> selected;
     selected.reserve(fields->size());
     for (const std::string& name : *fields) {
@@ -149,41 +143,34 @@ Ref analyze_records(const std::vector<TokenAnalysis>& records,
 }
 
 Ref compact_records(const std::vector<TokenAnalysis>& records) {
-    Ref list = new_list(static_cast<Py_ssize_t>(records.size()));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const TokenAnalysis& record = records[i];
+    return list_of(records, [](const TokenAnalysis& record) {
         const Entry* first = first_entry(record);
         Ref dict = new_dict();
         dict_set(dict, Key::token, str(record.token));
         dict_set(dict, Key::index, integer(record.index));
         dict_set(dict, Key::lang, first ? str(first->lang) : none());
-        list_set(list, static_cast<Py_ssize_t>(i), std::move(dict));
-    }
-    return list;
+        return dict;
+    });
 }
 
 Ref codeswitch_dict(const CodeSwitchResult& result) {
-    Ref spans = new_list(static_cast<Py_ssize_t>(result.spans.size()));
-    for (std::size_t i = 0; i < result.spans.size(); ++i) {
-        const CodeSwitchSpan& span = result.spans[i];
+    Ref spans = list_of(result.spans, [](const CodeSwitchSpan& span) {
         Ref dict = new_dict();
         dict_set(dict, Key::text, str(span.text));
         dict_set(dict, Key::lang, str(span.lang));
         dict_set(dict, Key::start, integer(span.start));
         dict_set(dict, Key::end, integer(span.end));
-        list_set(spans, static_cast<Py_ssize_t>(i), std::move(dict));
-    }
-    Ref tokens = new_list(static_cast<Py_ssize_t>(result.tokens.size()));
-    for (std::size_t i = 0; i < result.tokens.size(); ++i) {
-        const CodeSwitchToken& token = result.tokens[i];
+        return dict;
+    });
+    Ref tokens = list_of(result.tokens, [](const CodeSwitchToken& token) {
         Ref dict = new_dict();
         dict_set(dict, Key::token, str(token.token));
         dict_set(dict, Key::index, integer(token.index));
         dict_set(dict, Key::lang, str(token.lang));
         dict_set(dict, Key::latin, optional_str(token.latin));
         dict_set(dict, Key::confidence, real(token.confidence));
-        list_set(tokens, static_cast<Py_ssize_t>(i), std::move(dict));
-    }
+        return dict;
+    });
     const CodeSwitchStats& shares = result.stats;
     Ref stats = new_dict();
     dict_set(stats, Key::darija, real(shares.darija));
@@ -202,31 +189,23 @@ Ref codeswitch_dict(const CodeSwitchResult& result) {
 }
 
 Ref ner_result_dict(const NerResult& result) {
-    Ref entities = new_list(static_cast<Py_ssize_t>(result.entities.size()));
-    for (std::size_t i = 0; i < result.entities.size(); ++i) {
-        const EntitySpan& span = result.entities[i];
+    Ref entities = list_of(result.entities, [](const EntitySpan& span) {
         Ref dict = new_dict();
         dict_set(dict, Key::text, str(span.text));
         dict_set(dict, Key::entity_type, str(span.entity_type));
         dict_set(dict, Key::start, integer(span.start));
         dict_set(dict, Key::end, integer(span.end));
-        Ref indices = new_list(static_cast<Py_ssize_t>(span.token_indices.size()));
-        for (std::size_t k = 0; k < span.token_indices.size(); ++k) {
-            list_set(indices, static_cast<Py_ssize_t>(k), integer(span.token_indices[k]));
-        }
-        dict_set(dict, Key::token_indices, std::move(indices));
+        dict_set(dict, Key::token_indices, list_of(span.token_indices, integer));
         dict_set(dict, Key::confidence, real(span.confidence));
-        list_set(entities, static_cast<Py_ssize_t>(i), std::move(dict));
-    }
-    Ref tokens = new_list(static_cast<Py_ssize_t>(result.tokens.size()));
-    for (std::size_t i = 0; i < result.tokens.size(); ++i) {
-        const NerTokenTag& tag = result.tokens[i];
+        return dict;
+    });
+    Ref tokens = list_of(result.tokens, [](const NerTokenTag& tag) {
         Ref dict = new_dict();
         dict_set(dict, Key::token, str(tag.token));
         dict_set(dict, Key::index, integer(tag.index));
         dict_set(dict, Key::ner_tag, optional_str(tag.label));
-        list_set(tokens, static_cast<Py_ssize_t>(i), std::move(dict));
-    }
+        return dict;
+    });
     Ref dict = new_dict();
     dict_set(dict, Key::entities, std::move(entities));
     dict_set(dict, Key::tokens, std::move(tokens));
@@ -305,15 +284,13 @@ PyObject* tokenize(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject
     return call_entry([&]() -> Ref {
         auto slots = bind<1>(kTokenize, args, nargsf, kwnames);
         const std::vector<Token> tokens = qalamor::tokenize(text_argument(slots[0], "text"));
-        Ref list = new_list(static_cast<Py_ssize_t>(tokens.size()));
-        for (std::size_t i = 0; i < tokens.size(); ++i) {
+        return list_of(tokens, [](const Token& token) {
             Ref item = new_dict();
-            dict_set(item, Key::text, str(tokens[i].text));
-            dict_set(item, Key::is_punct, boolean(tokens[i].is_punct));
-            dict_set(item, Key::char_offset, integer(tokens[i].char_offset));
-            list_set(list, static_cast<Py_ssize_t>(i), std::move(item));
-        }
-        return list;
+            dict_set(item, Key::text, str(token.text));
+            dict_set(item, Key::is_punct, boolean(token.is_punct));
+            dict_set(item, Key::char_offset, integer(token.char_offset));
+            return item;
+        });
     });
 }
 
