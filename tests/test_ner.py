@@ -524,3 +524,19 @@ def test_benchmark_phrases_are_not_trivial():
 def test_analyze_ner_mode_on_the_corpus(corpus):
     for line in corpus:
         assert qalamor.analyze(line, mode="ner") == qalamor.run_ner(line), line
+
+
+def test_config_value_changed_by_a_truth_conversion_is_read_when_reached():
+    # The walk reads each value when it reaches it: a truth conversion that
+    # rewrites a later value (same keys, same size) is seen.
+    config = {}
+
+    def rewrite(self):
+        config["disable_ner_triggers"] = True
+        return False
+
+    config["disable_lexicon"] = fake_numpy_bool(__bool__=rewrite)()
+    config["disable_ner_triggers"] = False
+    types = [e["entity_type"] for e in qalamor.run_ner("زنقة 12", config=config)["entities"]]
+    assert types == ["ADDRESS", "CARDINAL"]
+    assert [e["entity_type"] for e in qalamor.run_ner("زنقة 12")["entities"]] == ["LOC"]

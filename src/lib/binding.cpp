@@ -290,16 +290,16 @@ bool switch_value(PyObject* value) {
 
 namespace {
 
-// The check CPython's own dict iteration makes, applied after any value
-// conversion that may have run Python code.
-void check_unchanged(PyObject* dict, const std::vector<std::pair<Ref, Ref>>& items) {
-    if (PyDict_Size(dict) != static_cast<Py_ssize_t>(items.size())) {
+// The check CPython's own dict iteration makes: the walk stops as soon as the
+// dictionary no longer has the size and the keys it had when the walk began.
+void check_unchanged(PyObject* dict, const std::vector<Ref>& keys) {
+    if (PyDict_Size(dict) != static_cast<Py_ssize_t>(keys.size())) {
         throw InternalError("dictionary changed size during iteration");
     }
     Py_ssize_t pos = 0;
     PyObject* k = nullptr;
-    for (const auto& item : items) {
-        if (!PyDict_Next(dict, &pos, &k, nullptr) || k != item.first.get()) {
+    for (const Ref& expected : keys) {
+        if (!PyDict_Next(dict, &pos, &k, nullptr) || k != expected.get()) {
             throw InternalError("dictionary keys changed during iteration");
         }
     }
@@ -313,19 +313,25 @@ NerConfig config_argument(PyObject* slot, const char* name) {
     bool values[5] = {false, false, false, false, false};
     try {
         if (!PyDict_Check(slot)) throw_cannot_convert(slot, "dict");
-        // Take the items first: converting a value may run Python code that
-        // changes the dictionary, which is then noticed and refused.
-        std::vector<std::pair<Ref, Ref>> items;
-        items.reserve(static_cast<std::size_t>(PyDict_Size(slot)));
+        // The keys at the start of the walk: converting a value may run
+        // Python code that changes the dictionary, which is then refused.
+        std::vector<Ref> keys;
+        keys.reserve(static_cast<std::size_t>(PyDict_Size(slot)));
         Py_ssize_t pos = 0;
         PyObject* k = nullptr;
         PyObject* v = nullptr;
-        while (PyDict_Next(slot, &pos, &k, &v)) items.emplace_back(Ref::borrow(k), Ref::borrow(v));
-        for (const auto& [key_ref, value_ref] : items) {
-            const std::string_view key_text = text_value(key_ref.get());
-            const bool ran_code = !PyBool_Check(value_ref.get());
-            const bool on = switch_value(value_ref.get());
-            if (ran_code) check_unchanged(slot, items);
+        while (PyDict_Next(slot, &pos, &k, nullptr)) keys.push_back(Ref::borrow(k));
+        // Walk the live dictionary, so each value is read when it is reached.
+        pos = 0;
+        for (const Ref& expected : keys) {
+            if (!PyDict_Next(slot, &pos, &k, &v) || k != expected.get()) {
+                throw InternalError("dictionary keys changed during iteration");
+            }
+            const Ref value = Ref::borrow(v);
+            const std::string_view key_text = text_value(expected.get());
+            const bool ran_code = !PyBool_Check(value.get());
+            const bool on = switch_value(value.get());
+            if (ran_code) check_unchanged(slot, keys);
             for (std::size_t i = 0; i < 5; ++i) {
                 if (key_text == kConfigKeys[i]) values[i] = on;
             }

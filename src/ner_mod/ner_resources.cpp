@@ -17,9 +17,13 @@ void insert_all(NameSet& set, embedded::StringList list) {
     for (std::size_t k = 0; k < list.size; ++k) set.insert(list.items[k]);
 }
 
-bool in_any(const GazetteerGroups& groups, std::string_view word) {
-    return groups.nationalities.contains(word) || groups.languages.contains(word) ||
-           groups.religions.contains(word);
+// A bare first name, or one after a single clitic.
+bool is_name_form(const NameSet& persons, std::string_view word) {
+    if (persons.contains(word)) return true;
+    for (std::string_view prefix : ner_words::name_clitics) {
+        if (word.starts_with(prefix) && persons.contains(word.substr(prefix.size()))) return true;
+    }
+    return false;
 }
 
 // `word` equals `prefix` followed by `entry`, without building the concatenation.
@@ -53,6 +57,10 @@ GazetteerGroups build_gazetteer_groups(embedded::StringList nationalities,
     insert_all(groups.nationalities, nationalities);
     insert_all(groups.languages, languages);
     insert_all(groups.religions, religions);
+    groups.any_group.reserve(nationalities.size + languages.size + religions.size);
+    for (const NameSet* set : {&groups.nationalities, &groups.languages, &groups.religions}) {
+        groups.any_group.insert(set->begin(), set->end());
+    }
     return groups;
 }
 
@@ -143,12 +151,7 @@ bool is_org_modifier(std::string_view word) noexcept {
 bool is_person_name(const GazetteerNames& names, std::string_view text, std::string_view form) {
     const NameSet& persons = names.person_names;
     if (persons.empty()) return false;
-    if (persons.contains(text) || persons.contains(form)) return true;
-    for (std::string_view prefix : ner_words::name_clitics) {
-        if (text.starts_with(prefix) && persons.contains(text.substr(prefix.size()))) return true;
-        if (form.starts_with(prefix) && persons.contains(form.substr(prefix.size()))) return true;
-    }
-    return false;
+    return is_name_form(persons, text) || (form != text && is_name_form(persons, form));
 }
 
 bool is_person_name(std::string_view text, std::string_view form) {
@@ -173,9 +176,10 @@ bool is_place_name(std::string_view word) {
 }
 
 bool is_norp_word(const GazetteerGroups& groups, std::string_view word) {
-    if (in_any(groups, word)) return true;
+    const NameSet& words = groups.any_group;
+    if (words.contains(word)) return true;
     for (std::string_view prefix : ner_words::norp_prefixes) {
-        if (word.starts_with(prefix) && in_any(groups, word.substr(prefix.size()))) return true;
+        if (word.starts_with(prefix) && words.contains(word.substr(prefix.size()))) return true;
     }
     return false;
 }

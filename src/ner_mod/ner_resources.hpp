@@ -35,6 +35,8 @@ struct GazetteerGroups {
     NameSet nationalities;
     NameSet languages;
     NameSet religions;
+    // The union of the three, so that "in one of the three sets" is a single probe.
+    NameSet any_group;
 };
 
 // Builders, exposed so that tests can use other lists; a repeated name is stored once.
@@ -115,7 +117,8 @@ bool is_event_token(const TokenAnalysis& token) noexcept;
 // An organisation adjective, also in its feminine form and with or without article.
 bool is_org_modifier(std::string_view word) noexcept;
 
-// A first name, as text or lookup form, bare or after one of `name_clitics`.
+// A first name, as text or lookup form, bare or after one of `name_clitics`. When the
+// form is the text itself (no stem), the text is tested once.
 bool is_person_name(const GazetteerNames& names, std::string_view text, std::string_view form);
 bool is_person_name(std::string_view text, std::string_view form);
 

@@ -44,6 +44,15 @@ bool is_title_takeover_label(const NerSlot& slot) noexcept {
            has_label(slot, ner_label::kFraction);
 }
 
+// `test` holds for the token's text or for its lookup form; a token without a stem is
+// looked up under its text alone, which is then also its lookup form.
+template <typename Test>
+bool text_or_form(const TokenAnalysis& token, Test test) {
+    if (test(std::string_view(token.token))) return true;
+    return token.stem && token.stem->matched_stem != token.token &&
+           test(std::string_view(token.stem->matched_stem));
+}
+
 // Clears the slots [from, to) that belong to `group`.
 void clear_group(Slots slots, std::size_t from, std::size_t to, std::int32_t group) noexcept {
     for (std::size_t k = from; k < to; ++k) {
@@ -263,7 +272,7 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
             ++i;
             continue;
         }
-        if (is_place_name(names, token.token) || is_place_name(names, lookup_form(token))) {
+        if (text_or_form(token, [&](std::string_view w) { return is_place_name(names, w); })) {
             label_slot(slots[i], ner_label::kLoc, kGazetteerPlaceConfidence, next_group);
             ++next_group;
             ++i;
@@ -307,7 +316,7 @@ void norp_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const TokenAnalysis& token = tokens[i];
         if (!is_unlabelled(slots[i])) continue;
-        if (is_norp_word(groups, token.token) || is_norp_word(groups, lookup_form(token))) {
+        if (text_or_form(token, [&](std::string_view w) { return is_norp_word(groups, w); })) {
             label_slot(slots[i], ner_label::kMisc, kNorpConfidence, next_group);
             ++next_group;
         }

@@ -100,6 +100,21 @@ TEST(NerPredicates, BoundaryWords) {
     }
 }
 
+TEST(NerPredicates, BoundaryCharactersAreTheFirstCharacterOnly) {
+    // The 23 marks that make a boundary, each also with a word after it.
+    const std::string_view marks[] = {"!", "\"", "'", "(", ")", ",", "-", ".", "/", ":", ";", "?",
+                                      "[", "\\", "]", "`", "{", "}", "«", "»", "،", "؛", "؟"};
+    for (std::string_view mark : marks) {
+        EXPECT_TRUE(is_boundary_word(mark)) << mark;
+        EXPECT_TRUE(is_boundary_word(std::string(mark) + "محمد")) << mark;
+    }
+    // Other ASCII symbols, and marks that only come later in the text, are not.
+    const std::string_view others[] = {"#", "$", "%", "&",     "*",   "+",      "<",
+                                       "=", ">", "^", "_",     "|",   "~",      "@",
+                                       "0", "٣", "a", "محمد!", "x-y", "\u00a0", "…"};
+    for (std::string_view text : others) EXPECT_FALSE(is_boundary_word(text)) << text;
+}
+
 TEST(NerPredicates, OrgModifierForms) {
     const std::pair<std::string_view, bool> cases[] = {
         {"الوطني", true},    {"الوطنية", true}, {"وطنية", true}, {"وطني", true},
@@ -357,6 +372,24 @@ TEST(NerRecognizer, EntitiesFromSeedsAndPasses) {
         {"facility follower refused only by organisation nouns",
          {{"مسجد"}, {"سوق"}},
          {{kFacility, 0, 1, 0.85}}},
+        {"a stem equal to the text is no affix",
+         {{"مشيت"}, {"سبيطار", std::nullopt, "سبيطار"}},
+         {}},
+        {"institution found through its stem",
+         {{"فالمدرسة", std::nullopt, "مدرسة"}, {"الوطنية"}},
+         {{kOrg, 0, 1, 0.85}}},
+        {"modifier found through the follower's stem",
+         {{"مدرسة"}, {"بالوطنية", std::nullopt, "وطنية"}},
+         {{kOrg, 0, 1, 0.85}}},
+        {"organisation noun refuses another as follower",
+         {{"شركة"}, {"بنك"}, {"المغرب"}},
+         {{kOrg, 1, 2, 0.85}}},
+        {"event noun refuses another as follower",
+         {{"عرس"}, {"عيد"}, {"الفطر"}},
+         {{kEvent, 1, 2, 0.85}}},
+        {"place noun with another seeded label is left alone",
+         {{"زنقة", L::DATE}, {"الزرقا"}},
+         {{kDate, 0, 0, 0.95}}},
         {"event before person names", {{"عرس"}, {"خالد"}}, {{kEvent, 0, 1, 0.85}}},
         // Persons.
         {"title, names and connector",
@@ -407,6 +440,12 @@ TEST(NerRecognizer, EntitiesFromSeedsAndPasses) {
          {{"المغربي"}, {"المسلم"}},
          {{kMisc, 0, 0, 0.8}, {kMisc, 1, 1, 0.8}}},
         {"nationality with conjunction", {{"والمغربي"}}, {{kMisc, 0, 0, 0.8}}},
+        // Gazetteer words found only through the stem.
+        {"place through the stem", {{"فاسها", std::nullopt, "فاس"}}, {{kLoc, 0, 0, 0.7}}},
+        {"nationality through the stem",
+         {{"مغربيتو", std::nullopt, "المغربي"}},
+         {{kMisc, 0, 0, 0.8}}},
+        {"name through the stem", {{"محمدها", std::nullopt, "محمد"}}, {{kPerson, 0, 0, 0.7}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
