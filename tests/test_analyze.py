@@ -287,3 +287,32 @@ def test_analyze_agrees_with_tokenize_and_lookup(phrase):
         # A newly attached label raises only a confidence of exactly 0.0.
         raised = word["confidence"] == 0.0 and record["semantic"] not in (None, "PUNCT")
         assert record["confidence"] == (0.6 if raised else word["confidence"])
+
+
+# Arabic-Indic digits, the Arabic percent and decimal signs, tanween and the
+# decade and day-part forms, each kept whole by the tokenizer.
+@pytest.mark.parametrize(
+    "phrase, labels",
+    [
+        ("١٩٩٩", [D]),
+        ("١٧٩٩", ["CARDINAL"]),
+        ("٠٩:٤٥", [T]),
+        ("٥٠٪", ["PERCENT"]),
+        ("بالمئة", ["PERCENT"]),
+        ("بالميت", ["PERCENT"]),
+        ("بالمية", [None]),
+        ("٣٫٥ كيلو", ["MEASURE", "MEASURE"]),
+        ("التسعينات", [D]),
+        ("90ينات", [D]),
+        ("١٠دالليل", [T]),
+        ("الساعه ٥", [T, T]),
+        ("10 مساءً", [T, T]),
+        ("10 مساءا", ["CARDINAL", None]),
+        ("فـ الخمسة", [None, T]),
+        ("الرابعة د الليل", [T, None, None]),
+        ("5 سنتيم", ["MONEY", "MONEY"]),
+    ],
+)
+def test_semantic_labels_of_arabic_forms(phrase, labels):
+    assert [t["text"] for t in qalamor.tokenize(phrase)] == phrase.split(" ")
+    assert [r["semantic"] for r in qalamor.analyze(phrase)] == labels

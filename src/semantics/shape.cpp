@@ -31,6 +31,21 @@ constexpr unsigned digit_value(char32_t cp) {
     return cp <= U'9' ? static_cast<unsigned>(cp - U'0') : static_cast<unsigned>(cp - 0x0660);
 }
 
+// Whether the text holds at least one digit. Works on bytes: an Arabic-Indic
+// digit is the two-byte sequence D9 A0 to D9 A9, and in valid UTF-8 a D9 byte
+// always starts a character.
+bool has_digit(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= '0' && byte <= '9') return true;
+        if (byte == 0xD9 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0xA0 && next <= 0xA9) return true;
+        }
+    }
+    return false;
+}
+
 bool all_punctuation(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -173,8 +188,10 @@ bool is_clock_time(std::string_view text) {
     return minute && *minute < 60;
 }
 
+// The rule is meant for texts of more than three characters; both forms it
+// accepts ("ال...ينات", digits + "ينات") are at least five characters long,
+// so that bound needs no separate count.
 bool is_decade(std::string_view text) {
-    if (unicode::code_point_count(text) <= 3) return false;
     const bool has_article = text.starts_with(kArticle);
     if (has_article && text.ends_with(kDecadeEnding)) return true;
     const std::string_view word = has_article ? text.substr(kArticle.size()) : text;
@@ -215,6 +232,15 @@ std::optional<SemanticLabel> classify_shape(std::string_view text) {
     }
     if (text.starts_with("http://") || text.starts_with("https://") || text.starts_with("www.")) {
         return SemanticLabel::URL;
+    }
+    // Most words hold no digit; of the rules below only the percentage, the
+    // decimal ("٫" alone) and the decade with the article ("التسعينات") can
+    // match such a text, so the others are skipped for it.
+    if (!has_digit(text)) {
+        if (is_percentage(text)) return SemanticLabel::PERCENT;
+        if (is_decimal(text)) return SemanticLabel::DECIMAL;
+        if (is_decade(text)) return SemanticLabel::DATE;
+        return std::nullopt;
     }
     if (is_phone_number(text)) return SemanticLabel::PHONE;
     if (is_percentage(text)) return SemanticLabel::PERCENT;

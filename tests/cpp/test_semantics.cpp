@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"2024", "DATE"}, ShapeCase{"٢٠٢٤", "DATE"},
                       ShapeCase{"1800", "DATE"}, ShapeCase{"2100", "DATE"},
                       ShapeCase{"1799", "CARDINAL"}, ShapeCase{"2101", "CARDINAL"},
-                      ShapeCase{"12345", "CARDINAL"}, ShapeCase{"۲۰۲۴", "-"}));  // extended digits
+                      ShapeCase{"12345", "CARDINAL"}, ShapeCase{"۲۰۲۴", "-"},  // extended digits
+                      ShapeCase{"٩", "CARDINAL"}, ShapeCase{"ا٩", "-"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Decimals, ClassifyShape,
@@ -227,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(Decades, ClassifyShape,
                                            ShapeCase{"90ينات", "DATE"},
                                            ShapeCase{"ال80ينات", "DATE"},
                                            ShapeCase{"٩٠ينات", "DATE"}, ShapeCase{"ينات", "-"},
-                                           ShapeCase{"التسعين", "-"}, ShapeCase{"x90ينات", "-"}));
+                                           ShapeCase{"التسعين", "-"}, ShapeCase{"x90ينات", "-"},
+                                           ShapeCase{"الينات", "DATE"},  // no digit needed
+                                           ShapeCase{"الينا", "-"}));
 
 INSTANTIATE_TEST_SUITE_P(NumberWithDayPart, ClassifyShape,
                          ::testing::Values(ShapeCase{"8دالصباح", "TIME"},
