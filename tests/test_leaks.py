@@ -155,12 +155,13 @@ def test_traced_memory_does_not_grow():
     calls = _calls(*_fresh_objects())
     tracemalloc.start()
     try:
-        # The smallest object takes 16 bytes, and most take 32 or more: one
-        # kept by one path per call would add 32 * TIMES.
-        growth = _growth(calls, lambda: tracemalloc.get_traced_memory()[0], 16 * TIMES)
+        # The smallest object a call could leave behind (a float) takes 24
+        # bytes, and most take 32 or more: one kept by one path per call
+        # would add at least 24 * TIMES.
+        growth = _growth(calls, lambda: tracemalloc.get_traced_memory()[0], 24 * TIMES)
     finally:
         tracemalloc.stop()
-    assert growth < 16 * TIMES
+    assert growth < 24 * TIMES
 
 
 class _MallInfo2(ctypes.Structure):
