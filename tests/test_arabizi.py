@@ -1,9 +1,17 @@
 """arabizi_to_arabic(): dictionary words, keep rules, letter tables and the
 joining of the pieces."""
 
+import json
+import re
+from pathlib import Path
+
 import pytest
 
 import qalamor
+
+from invariants import is_arabic
+
+DICTIONARY = Path(__file__).resolve().parent.parent / "data" / "arabizi_dictionary.json"
 
 SHADDA = "\u0651"
 
@@ -126,3 +134,35 @@ CASES = [
 @pytest.mark.parametrize("text,expected", CASES)
 def test_arabizi_to_arabic(text, expected):
     assert qalamor.arabizi_to_arabic(text) == expected
+
+
+def dictionary_members():
+    """The members of the shipped dictionary document, in document order."""
+    return json.loads(DICTIONARY.read_bytes(), object_pairs_hook=list)
+
+
+def test_shipped_dictionary_document():
+    raw = DICTIONARY.read_bytes()
+    members = dictionary_members()
+    keys = [key for key, _ in members]
+    assert len(members) == 427
+    assert len(set(keys)) == len(keys)
+    # Four-space indentation, keys sorted, UTF-8 without escapes.
+    assert raw == json.dumps(dict(members), ensure_ascii=False, indent=4, sort_keys=True).encode()
+    assert len(raw) == 10746
+    for key, value in members:
+        assert re.fullmatch("[a-z0-9]{2,10}", key), key
+        assert value and all(is_arabic(ch) for ch in value), (key, value)
+    assert sum(any(ch.isdigit() for ch in key) for key in keys) == 150
+    for key, value in [("3achra", "عشرة"), ("3la7ssab", "علىحساب"), ("7a99", "حقّ"),
+                       ("y9ollik", "يقولّك"), ("dar", "الدار"), ("telephone", "تيليفون")]:
+        assert dict(members)[key] == value
+
+
+def test_every_dictionary_word_gives_its_stored_value():
+    # Member for member, the module answers with the value as written in the
+    # document: nothing lost, re-escaped or collapsed on the way in.
+    wrong = [(key, value, qalamor.arabizi_to_arabic(key))
+             for key, value in dictionary_members()
+             if qalamor.arabizi_to_arabic(key) != value]
+    assert wrong == []

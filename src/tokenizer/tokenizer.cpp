@@ -1,5 +1,6 @@
 #include "tokenizer/tokenizer.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -73,10 +74,13 @@ inline std::size_t utf8_length(char32_t cp) noexcept {
 // Length in code points of the e-mail address starting at i, or 0.
 std::size_t email_length(std::u32string_view c, std::size_t i) noexcept {
     const std::size_t n = c.size();
-    // The local part: the non-space, non-punctuation stretch must hold an "@" after i.
+    // The local part: the non-space, non-punctuation stretch must hold an "@"
+    // after i. An empty stretch (white space or punctuation at i) is rejected
+    // before anything is scanned.
+    if (ends_address_scan(c[i])) return 0;
     std::size_t k = i + 1;
     while (k < n && c[k] != U'@' && !ends_address_scan(c[k])) ++k;
-    if (k >= n || c[k] != U'@' || ends_address_scan(c[i])) return 0;
+    if (k >= n || c[k] != U'@') return 0;
     if (k + 1 >= n) return 0;
     // First "." after the "@"; anything else that ends an address fails.
     std::size_t d = k + 1;
@@ -113,6 +117,7 @@ std::size_t url_length(std::u32string_view c, std::size_t i) noexcept {
 
 // Length in code points of the web address starting at i, or 0.
 std::size_t web_length(std::u32string_view c, std::size_t i) noexcept {
+    if (c[i] != U'h' && c[i] != U'w') return 0;  // every prefix starts with one of these
     if (starts_with(c, i, U"http://") || starts_with(c, i, U"https://")) return url_length(c, i);
     if (!starts_with(c, i, U"www.")) return 0;
     const std::size_t n = c.size();
@@ -194,7 +199,10 @@ bool decode_checked(std::string_view text, std::u32string& out) {
 std::vector<Token> scan(std::string_view text, std::u32string_view c) {
     const std::size_t n = c.size();
     std::vector<Token> tokens;
-    tokens.reserve(n / 4 + 1);
+    // About one token per four code points, but a long text made of few
+    // tokens must not reserve memory in proportion to its length.
+    constexpr std::size_t kMaxReserved = 4096;
+    tokens.reserve(std::min(n / 4 + 1, kMaxReserved));
 
     // The word being built is always the contiguous run c[word_start..i), so
     // it is kept as a start position and cut out of the text once on flush.
