@@ -157,6 +157,96 @@ def test_errors_raised_while_iterating_a_list_argument():
         qalamor.analyze("x", fields=ExplodingSequence(RuntimeError("boom")))
 
 
+class ClaimsToBeHuge:
+    """A sequence whose length claims far more items than it yields."""
+
+    def __init__(self, items):
+        self.items = items
+
+    def __len__(self):
+        return sys.maxsize
+
+    def __getitem__(self, i):
+        return self.items[i]
+
+
+@pytest.mark.parametrize("fields, outcome", [
+    # The claimed length is not taken as a size to allocate: the items decide.
+    (ClaimsToBeHuge(["token", "index"]), [{"token": "x", "index": 0}]),
+    (ClaimsToBeHuge([]), [{}]),
+    (range(10**12), "argument 'fields': 'int' object cannot be converted to 'str'"),
+])
+def test_list_argument_with_a_huge_claimed_length(fields, outcome):
+    if isinstance(outcome, str):
+        with pytest.raises(TypeError) as info:
+            qalamor.analyze("x", fields=fields)
+        assert str(info.value) == outcome
+        with pytest.raises(TypeError, match="^argument 'labels': 'int' object"):
+            qalamor.run_ner("x", labels=fields)
+    else:
+        assert qalamor.analyze("x", fields=fields) == outcome
+
+
+# The call runs once with no failure, then again with only the first Python
+# object allocation failing, which is the first object of its result.
+RESULT_FAILURE = """
+import sys, _testcapi, qalamor
+call = eval("lambda: " + sys.argv[1])
+call()
+_testcapi.set_nomemory(0, 1)
+try:
+    call()
+except BaseException as error:
+    _testcapi.remove_mem_hooks()
+    print(type(error).__name__, type(error).__mro__[1].__name__, error.args)
+else:
+    _testcapi.remove_mem_hooks()
+    print("no failure")
+"""
+
+
+@pytest.mark.parametrize("call, outcome", [
+    # Every function: the interpreter's error is printed and the call fails
+    # with the internal error, which is no Exception.
+    ('qalamor.tokenize("a b")', "InternalError BaseException ('Python API call failed',)"),
+    ('qalamor.lookup("bzaf")', "InternalError BaseException ('Python API call failed',)"),
+    ('qalamor.analyze("bzaf", mode="codeswitch")',
+     "InternalError BaseException ('Python API call failed',)"),
+    # run_codeswitch passes the interpreter's own exception on.
+    ('qalamor.run_codeswitch("bzaf")', "MemoryError Exception ()"),
+])
+def test_result_object_that_cannot_be_created(call, outcome):
+    pytest.importorskip("_testcapi")
+    import subprocess
+    out = subprocess.run([sys.executable, "-c", RESULT_FAILURE, call], capture_output=True, text=True)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.strip() == outcome
+    printed = "MemoryError" in out.stderr
+    assert printed == outcome.startswith("InternalError"), out.stderr
+
+
+def test_a_second_interpreter_is_refused():
+    interpreters = pytest.importorskip("_interpreters")
+    if not hasattr(interpreters, "run_string"):
+        pytest.skip("no way to run code in a sub-interpreter")
+    code = """
+import _interpreters, qalamor
+interp = _interpreters.create("legacy")
+failure = _interpreters.run_string(interp, "import qalamor")
+_interpreters.destroy(interp)
+print(failure.type.__name__, "|", failure.msg)
+print(qalamor.tokenize("still fine")[0]["text"])
+"""
+    import subprocess
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    assert out.returncode == 0, out.stderr
+    refusal, still = out.stdout.strip().splitlines()
+    name, message = refusal.split(" | ")
+    assert name == "ImportError"
+    assert "sub-interpreters" in message
+    assert still == "still"
+
+
 @pytest.mark.parametrize("name", TEXT_FUNCTIONS)
 def test_results_are_fresh_objects(name):
     function = getattr(qalamor, name)

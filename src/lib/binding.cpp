@@ -2,6 +2,7 @@
 // the boundary's error handling.
 #include "lib/binding.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,13 +16,17 @@ namespace qalamor::py {
 
 // ------------------------------------------------------------------ errors
 
-void throw_pending() {
+Ref take_pending() noexcept {
     PyObject* exc = PyErr_GetRaisedException();
     if (exc == nullptr) {
         PyErr_SetString(PyExc_SystemError, "attempted to fetch exception but none was set");
         exc = PyErr_GetRaisedException();
     }
-    throw PythonError(Ref::steal(exc));
+    return Ref::steal(exc);
+}
+
+void throw_pending() {
+    throw PythonError(take_pending());
 }
 
 void throw_new(PyObject* type, const char* message) {
@@ -87,6 +92,10 @@ void set_error_from_current_exception() noexcept {
         throw;
     } catch (PythonError& error) {
         PyErr_SetRaisedException(error.exception().release());
+    } catch (ResultBuildFailure& failure) {
+        PyErr_SetRaisedException(failure.error.exception().release());
+        PyErr_Print();
+        set_internal_error("Python API call failed");
     } catch (const std::bad_alloc&) {
         // Everything the call owned has been released by unwinding; the
         // interpreter itself is intact, so this is an ordinary MemoryError.
@@ -222,6 +231,12 @@ std::optional<std::string_view> optional_text_argument(PyObject* slot, const cha
     return text_argument(slot, name);
 }
 
+namespace {
+
+constexpr std::size_t kMaxListReserve = 4096;
+
+}  // namespace
+
 std::optional<std::vector<std::string>> text_list_argument(PyObject* slot, const char* name) {
     if (slot == nullptr || slot == Py_None) return std::nullopt;
     try {
@@ -234,7 +249,11 @@ std::optional<std::vector<std::string>> text_list_argument(PyObject* slot, const
         if (size < 0) {
             PyErr_Clear();
         } else {
-            items.reserve(static_cast<std::size_t>(size));
+            // The length is the object's own claim (a range or a custom
+            // __len__ may report far more than it will ever yield), so only a
+            // bounded part of it is reserved up front; the rest grows as the
+            // items actually arrive.
+            items.reserve(std::min(static_cast<std::size_t>(size), kMaxListReserve));
         }
         Ref iterator = checked(PyObject_GetIter(slot));
         while (true) {
@@ -353,8 +372,7 @@ namespace {
 
 // A result object could not be made: the interpreter is out of memory.
 [[noreturn]] void result_failure() {
-    PyErr_Print();
-    throw InternalError("Python API call failed");
+    throw ResultBuildFailure{PythonError(take_pending())};
 }
 
 Ref built(PyObject* obj) {

@@ -2,6 +2,8 @@
 // one operation of the core and converts the result into new Python objects.
 #include "lib/entries.hpp"
 
+#include <utility>
+
 #include "codeswitch/codeswitch.hpp"
 #include "lib/binding.hpp"
 #include "ner_mod/ner_driver.hpp"
@@ -128,10 +130,18 @@ Ref entries_list(const TokenAnalysis& record) {
 Ref analyze_records(const std::vector<TokenAnalysis>& records,
                     const std::optional<std::vector<std::string>>& fields) {
     if (!fields) return list_of(records, token_analysis_dict);
+    // A name given again would set its key again to the same value, which
+    // changes nothing: each field is kept once, at its first occurrence, so
+    // a long list of repeats costs nothing per token.
     std::vector<Field> selected;
-    selected.reserve(fields->size());
+    unsigned seen = 0;
     for (const std::string& name : *fields) {
-        if (auto field = field_named(name)) selected.push_back(*field);
+        const auto field = field_named(name);
+        if (!field) continue;
+        const unsigned bit = 1u << static_cast<unsigned>(*field);
+        if ((seen & bit) != 0) continue;
+        seen |= bit;
+        selected.push_back(*field);
     }
     Ref list = new_list(0);
     for (const TokenAnalysis& record : records) {
@@ -239,7 +249,14 @@ PyObject* run_ner(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject*
 PyObject* run_codeswitch(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
     return call_entry([&]() -> Ref {
         auto slots = bind<1>(kRunCodeswitch, args, nargsf, kwnames);
-        return codeswitch_dict(analyze_codeswitch(text_argument(slots[0], "phrase")));
+        const CodeSwitchResult result = analyze_codeswitch(text_argument(slots[0], "phrase"));
+        try {
+            return codeswitch_dict(result);
+        } catch (ResultBuildFailure& failure) {
+            // This entry raises the interpreter's own exception (a
+            // MemoryError) rather than the internal failure.
+            throw std::move(failure.error);
+        }
     });
 }
 

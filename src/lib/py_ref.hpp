@@ -55,8 +55,16 @@ class PythonError {
     Ref exception_;
 };
 
-// A result object could not be created (only under memory exhaustion).
-struct ResultBuildFailure {};
+// A result object could not be created (only under memory exhaustion). It
+// carries the interpreter's exception; the boundary prints it and reports an
+// internal failure, unless the entry chooses to pass the exception on.
+struct ResultBuildFailure {
+    PythonError error;
+};
+
+// Takes the pending Python exception out of the interpreter. An API call that
+// failed without setting one gives a SystemError.
+Ref take_pending() noexcept;
 
 // Takes the pending Python exception and throws it as PythonError. An API
 // call that failed without setting one gives a SystemError.

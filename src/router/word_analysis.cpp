@@ -3,18 +3,41 @@
 #include "router/word_analysis.hpp"
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
 namespace {
 
-constexpr std::array<std::string_view, 13> kStripPrefixes = {
-    "ال", "لل", "فال", "بال", "وال", "كال", "مال", "و", "ف", "ب", "ل", "م", "ك",
+// A clitic with its length in code points, counted once at compile time.
+struct Affix {
+    std::string_view text;
+    std::size_t chars;
 };
 
-constexpr std::array<std::string_view, 5> kStripSuffixes = {"هم", "ها", "ش", "ك", "ي"};
+constexpr std::size_t count_chars(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+constexpr Affix affix(std::string_view text) {
+    return Affix{text, count_chars(text)};
+}
+
+constexpr std::array<Affix, 13> kStripPrefixes = {
+    affix("ال"), affix("لل"), affix("فال"), affix("بال"), affix("وال"), affix("كال"), affix("مال"),
+    affix("و"),  affix("ف"),  affix("ب"),   affix("ل"),   affix("م"),   affix("ك"),
+};
+
+constexpr std::array<Affix, 5> kStripSuffixes = {
+    affix("هم"), affix("ها"), affix("ش"), affix("ك"), affix("ي"),
+};
 
 constexpr std::string_view kTehMarbuta = "\u0629";
 constexpr std::string_view kHeh = "\u0647";
@@ -24,24 +47,34 @@ constexpr double kVariantConfidence = 0.95;
 constexpr double kOneAffixConfidence = 0.85;
 constexpr double kSecondPassConfidence = 0.7;
 
-struct StemCandidate {
-    std::string stem;
-    std::string_view prefix;  // empty: none stripped
-    std::string_view suffix;  // empty: none stripped
-};
-
 bool has_variant(std::string_view s) {
     return s.ends_with(kTehMarbuta);
 }
 
-std::string variant_of(std::string_view s) {
-    std::string v(s.substr(0, s.size() - kTehMarbuta.size()));
-    v += kHeh;
-    return v;
+// The teh-marbuta variant of `s` (which ends with teh marbuta), written into
+// `buffer`, which is reused from one candidate to the next.
+std::string_view variant_into(std::string& buffer, std::string_view s) {
+    buffer.assign(s.data(), s.size() - kTehMarbuta.size());
+    buffer += kHeh;
+    return buffer;
 }
 
-std::size_t chars(std::string_view s) {
-    return unicode::code_point_count(s);
+// The candidate that matched: its stem, what was stripped (empty: nothing)
+// and the readings of its key.
+struct Hit {
+    const std::vector<Entry>* entries = nullptr;
+    std::string_view stem;
+    std::string_view prefix;
+    std::string_view suffix;
+};
+
+// Looks one candidate stem up; on a hit records it in `hit`.
+bool probe(const Lexicon& lex, std::string_view stem, std::string_view prefix,
+           std::string_view suffix, Hit& hit) {
+    const std::vector<Entry>* entries = lexicon_find(lex, stem);
+    if (entries == nullptr) return false;
+    hit = Hit{entries, stem, prefix, suffix};
+    return true;
 }
 
 TokenAnalysis no_match(std::string_view word) {
@@ -50,28 +83,68 @@ TokenAnalysis no_match(std::string_view word) {
     return record;
 }
 
-// Looks the candidates up in order; on the first hit returns the record.
-std::optional<TokenAnalysis> first_hit(const Lexicon& lex, std::string_view word,
-                                       std::vector<StemCandidate>& candidates, bool first_pass) {
-    for (StemCandidate& candidate : candidates) {
-        const std::vector<Entry>* entries = lexicon_find(lex, candidate.stem);
-        if (entries == nullptr) continue;
-        TokenAnalysis record;
-        record.token = std::string(word);
-        record.entries = *entries;
-        const bool normalized = first_pass && candidate.prefix.empty() && candidate.suffix.empty();
-        StemMatch stem;
-        stem.matched_stem = std::move(candidate.stem);
-        if (!candidate.prefix.empty()) stem.stripped_prefix = std::string(candidate.prefix);
-        if (!candidate.suffix.empty()) stem.stripped_suffix = std::string(candidate.suffix);
-        stem.normalized = normalized;
-        record.stem = std::move(stem);
-        record.confidence = !first_pass  ? kSecondPassConfidence
-                            : normalized ? kVariantConfidence
-                                         : kOneAffixConfidence;
-        return record;
+TokenAnalysis matched(std::string_view word, const Hit& hit, bool first_pass) {
+    TokenAnalysis record;
+    record.token = std::string(word);
+    record.entries = *hit.entries;
+    StemMatch stem;
+    stem.matched_stem = std::string(hit.stem);
+    if (!hit.prefix.empty()) stem.stripped_prefix = std::string(hit.prefix);
+    if (!hit.suffix.empty()) stem.stripped_suffix = std::string(hit.suffix);
+    stem.normalized = first_pass && hit.prefix.empty() && hit.suffix.empty();
+    record.confidence = !first_pass       ? kSecondPassConfidence
+                        : stem.normalized ? kVariantConfidence
+                                          : kOneAffixConfidence;
+    record.stem = std::move(stem);
+    return record;
+}
+
+// The first pass: the variant alone, then one prefix in table order, then one
+// suffix in table order. Candidates are looked up as they are formed, which
+// gives the same first hit as collecting them all first, without building
+// any of those that come after it.
+bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars, std::string& buffer,
+                Hit& hit) {
+    if (has_variant(word) && probe(lex, variant_into(buffer, word), {}, {}, hit)) return true;
+    for (const Affix& prefix : kStripPrefixes) {
+        if (!word.starts_with(prefix.text) || chars - prefix.chars < 2) continue;
+        if (probe(lex, word.substr(prefix.text.size()), prefix.text, {}, hit)) return true;
     }
-    return std::nullopt;
+    for (const Affix& suffix : kStripSuffixes) {
+        if (!word.ends_with(suffix.text) || chars - suffix.chars < 2) continue;
+        const std::string_view before = word.substr(0, word.size() - suffix.text.size());
+        if (probe(lex, before, {}, suffix.text, hit)) return true;
+    }
+    return false;
+}
+
+// The second pass: for each prefix in table order, the variant of the rest,
+// then the rest less each suffix (stripped from the rest itself, not from its
+// variant); then each suffix with the variant of what precedes it.
+bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars, std::string& buffer,
+                 Hit& hit) {
+    for (const Affix& prefix : kStripPrefixes) {
+        if (!word.starts_with(prefix.text)) continue;
+        const std::size_t rest_chars = chars - prefix.chars;
+        if (rest_chars < 3) continue;
+        const std::string_view rest = word.substr(prefix.text.size());
+        if (has_variant(rest) && probe(lex, variant_into(buffer, rest), prefix.text, {}, hit)) {
+            return true;
+        }
+        for (const Affix& suffix : kStripSuffixes) {
+            if (!rest.ends_with(suffix.text) || rest_chars - suffix.chars < 2) continue;
+            const std::string_view part = rest.substr(0, rest.size() - suffix.text.size());
+            if (probe(lex, part, prefix.text, suffix.text, hit)) return true;
+        }
+    }
+    for (const Affix& suffix : kStripSuffixes) {
+        if (!word.ends_with(suffix.text) || chars - suffix.chars < 3) continue;
+        const std::string_view before = word.substr(0, word.size() - suffix.text.size());
+        if (has_variant(before) && probe(lex, variant_into(buffer, before), {}, suffix.text, hit)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -89,45 +162,13 @@ TokenAnalysis analyze_word(const Lexicon& lex, std::string_view word, bool disab
     }
     if (disable_morphology) return no_match(word);
 
-    std::vector<StemCandidate> candidates;
-    candidates.reserve(kStripPrefixes.size() + kStripSuffixes.size() + 1);
-
-    // First pass: the variant alone, then one prefix, then one suffix.
-    if (has_variant(word)) candidates.push_back({variant_of(word), {}, {}});
-    for (std::string_view prefix : kStripPrefixes) {
-        if (!word.starts_with(prefix)) continue;
-        const std::string_view rest = word.substr(prefix.size());
-        if (chars(rest) >= 2) candidates.push_back({std::string(rest), prefix, {}});
-    }
-    for (std::string_view suffix : kStripSuffixes) {
-        if (!word.ends_with(suffix)) continue;
-        const std::string_view before = word.substr(0, word.size() - suffix.size());
-        if (chars(before) >= 2) candidates.push_back({std::string(before), {}, suffix});
-    }
-    if (auto hit = first_hit(lex, word, candidates, true)) return std::move(*hit);
-
-    // Second pass: prefix with variant, prefix with suffix, suffix with variant.
-    candidates.clear();
-    for (std::string_view prefix : kStripPrefixes) {
-        if (!word.starts_with(prefix)) continue;
-        const std::string_view rest = word.substr(prefix.size());
-        if (chars(rest) < 3) continue;
-        if (has_variant(rest)) candidates.push_back({variant_of(rest), prefix, {}});
-        for (std::string_view suffix : kStripSuffixes) {
-            if (!rest.ends_with(suffix)) continue;
-            const std::string_view part = rest.substr(0, rest.size() - suffix.size());
-            if (chars(part) >= 2) candidates.push_back({std::string(part), prefix, suffix});
-        }
-    }
-    for (std::string_view suffix : kStripSuffixes) {
-        if (!word.ends_with(suffix)) continue;
-        const std::string_view before = word.substr(0, word.size() - suffix.size());
-        if (chars(before) >= 3 && has_variant(before)) {
-            candidates.push_back({variant_of(before), {}, suffix});
-        }
-    }
-    if (auto hit = first_hit(lex, word, candidates, false)) return std::move(*hit);
-
+    // Every affix is made of whole code points, so the length of what is left
+    // after stripping one is the word's length less the affix's.
+    const std::size_t chars = unicode::code_point_count(word);
+    std::string buffer;  // the teh-marbuta variants, one after the other
+    Hit hit;
+    if (first_pass(lex, word, chars, buffer, hit)) return matched(word, hit, true);
+    if (second_pass(lex, word, chars, buffer, hit)) return matched(word, hit, false);
     return no_match(word);
 }
 

@@ -132,13 +132,24 @@ INSTANTIATE_TEST_SUITE_P(
 // alone has no length condition; a second-pass rest needs three characters.
 INSTANTIATE_TEST_SUITE_P(
     LengthLimits, AnalyzeWord,
-    ::testing::Values(WordCase{"وب", {}, 0.0, none, none, none, false, none},
-                      WordCase{"بي", {}, 0.0, none, none, none, false, none},
-                      WordCase{"ة", {"ه"}, 0.95, "ه", none, none, true, "ه"},
-                      // prefix "ك" leaves "لة": two characters, too short for its variant
-                      WordCase{"كلة", {"له"}, 0.0, none, none, none, false, none},
-                      // suffix "ك" leaves "ية": two characters, too short for its variant
-                      WordCase{"يةك", {"يه"}, 0.0, none, none, none, false, none}));
+    ::testing::Values(
+        WordCase{"وب", {}, 0.0, none, none, none, false, none},
+        WordCase{"بي", {}, 0.0, none, none, none, false, none},
+        WordCase{"ة", {"ه"}, 0.95, "ه", none, none, true, "ه"},
+        // prefix "ك" leaves "لة": two characters, too short for its variant
+        WordCase{"كلة", {"له"}, 0.0, none, none, none, false, none},
+        // suffix "ك" leaves "ية": two characters, too short for its variant
+        WordCase{"يةك", {"يه"}, 0.0, none, none, none, false, none},
+        // What is left after an Arabic clitic may be one-byte or four-byte
+        // characters: its length still counts characters.
+        WordCase{"الab", {"ab"}, 0.85, "ab", "ال", none, false, "ab"},
+        WordCase{"الa", {"a"}, 0.0, none, none, none, false, none},
+        WordCase{"ال🙂", {"🙂"}, 0.0, none, none, none, false, none},
+        WordCase{"🙂🙂ي", {"🙂🙂"}, 0.85, "🙂🙂", none, "ي", false, "🙂🙂"},
+        WordCase{"الabي", {"ab"}, 0.7, "ab", "ال", "ي", false, "ab"},
+        WordCase{"الaي", {"a"}, 0.0, none, none, none, false, none},
+        WordCase{"🙂🙂ةي", {"🙂🙂ه"}, 0.7, "🙂🙂ه", none, "ي", false, "🙂🙂ه"},
+        WordCase{"🙂ةي", {"🙂ه"}, 0.0, none, none, none, false, none}));
 
 // Only a final teh marbuta is replaced, and only that one.
 INSTANTIATE_TEST_SUITE_P(
