@@ -113,3 +113,39 @@ def test_longer_prefix_row_is_tried_first():
 )
 def test_word_is_never_normalized(word):
     assert qalamor.lookup(word) == no_match(word)
+
+
+def test_the_whole_lexicon_through_lookup():
+    # Every key of the shipped lexicon, read back through lookup: each is a
+    # direct hit with the document's readings in order, and the readings
+    # seen by Python add up to the lexicon's totals.
+    import json
+    import sys
+    from collections import Counter
+    from pathlib import Path
+
+    root = Path(__file__).resolve().parent.parent
+    sys.path.insert(0, str(root / "tools"))
+    try:
+        import check_lexicon as totals
+    finally:
+        sys.path.pop(0)
+    keys = (root / "data" / "lexicon_keys.txt").read_text(encoding="utf-8").splitlines()
+    document = json.loads((root / "data" / "master.json").read_text(encoding="utf-8"))
+
+    sizes, langs, categories, probs = Counter(), Counter(), Counter(), Counter()
+    for key in keys:
+        found = qalamor.lookup(key)
+        assert (found["confidence"], found["stem"]) == (1.0, None), key
+        assert found["entries"] == document[key], key
+        sizes[len(found["entries"])] += 1
+        for entry in found["entries"]:
+            langs[entry["lang"]] += 1
+            categories[entry["category"]] += 1
+            probs[entry["prob"]] += 1
+    assert sum(sizes.values()) == totals.KEY_COUNT
+    assert sum(langs.values()) == totals.ENTRY_COUNT
+    assert dict(sizes) == totals.KEYS_BY_SIZE
+    assert dict(langs) == totals.LANGS
+    assert dict(categories) == totals.CATEGORIES
+    assert dict(probs) == totals.PROBS
