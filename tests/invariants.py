@@ -4,6 +4,8 @@ the corpus test."""
 
 import re
 
+from hypothesis import strategies as st
+
 import qalamor
 
 SEPARATORS = frozenset("\t\n\r ")
@@ -154,3 +156,14 @@ def check_all(text):
     check_normalize_arabic(text, qalamor.normalize_arabic(text))
     check_arabizi(text, qalamor.arabizi_to_arabic(text))
     check_normalize(text, qalamor.normalize(text), label)
+
+
+def phrases_from(words, separators, text_size, max_words):
+    """Phrases for property tests: any text without lone surrogates, words
+    of a list joined by chosen separators, or a few of both joined by spaces."""
+    any_text = st.text(alphabet=st.characters(exclude_categories=["Cs"]), max_size=text_size)
+    word_phrase = st.lists(
+        st.tuples(st.sampled_from(words), st.sampled_from(separators)), max_size=max_words,
+    ).map(lambda pairs: "".join(word + sep for word, sep in pairs))
+    mixed_phrase = st.lists(st.one_of(word_phrase, any_text), max_size=3).map(" ".join)
+    return st.one_of(any_text, word_phrase, mixed_phrase)

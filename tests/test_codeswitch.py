@@ -19,11 +19,10 @@ from pathlib import Path
 
 import pytest
 from hypothesis import given, settings
-from hypothesis import strategies as st
 
 import qalamor
 from conftest import SANITIZED
-from invariants import is_arabic
+from invariants import is_arabic, phrases_from
 
 LANGS = ["darija", "fr", "en", "es", "num", "punct", "other", "unknown"]
 COUNTED = LANGS[:-1]
@@ -380,12 +379,7 @@ WORDS = [
 ]
 SEPARATORS = [" ", "  ", "\t", "\n", "\u00a0", "", ", "]
 
-any_text = st.text(alphabet=st.characters(exclude_categories=["Cs"]), max_size=40)
-word_phrase = st.lists(
-    st.tuples(st.sampled_from(WORDS), st.sampled_from(SEPARATORS)), max_size=10,
-).map(lambda pairs: "".join(word + sep for word, sep in pairs))
-mixed_phrase = st.lists(st.one_of(word_phrase, any_text), max_size=3).map(" ".join)
-phrases = st.one_of(any_text, word_phrase, mixed_phrase)
+phrases = phrases_from(WORDS, SEPARATORS, text_size=40, max_words=10)
 
 EXAMPLES = 40 if SANITIZED else 300
 

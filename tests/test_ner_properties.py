@@ -7,6 +7,7 @@ from hypothesis import strategies as st
 
 import qalamor
 from conftest import SANITIZED
+from invariants import phrases_from
 
 SEEDED = {"TIME", "DATE", "MONEY", "PHONE", "EMAIL", "MEASURE", "DECIMAL", "ORDINAL", "PERCENT",
           "ADDRESS", "CARDINAL", "FRACTION", "URL"}
@@ -31,12 +32,7 @@ WORDS = [
 ]
 SEPARATORS = [" ", "  ", "\n", "\t", "\r\n", "\u00a0", "", "-"]
 
-any_text = st.text(alphabet=st.characters(exclude_categories=["Cs"]), max_size=60)
-word_phrase = st.lists(
-    st.tuples(st.sampled_from(WORDS), st.sampled_from(SEPARATORS)), max_size=12,
-).map(lambda pairs: "".join(word + sep for word, sep in pairs))
-mixed_phrase = st.lists(st.one_of(word_phrase, any_text), max_size=3).map(" ".join)
-phrases = st.one_of(any_text, word_phrase, mixed_phrase)
+phrases = phrases_from(WORDS, SEPARATORS, text_size=60, max_words=12)
 
 EXAMPLES = 60 if SANITIZED else 400
 
