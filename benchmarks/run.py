@@ -73,6 +73,8 @@ FUNCTIONS = [
     ("lookup (per token)", None),
     ("analyze", lambda t: qalamor.analyze(t)),
     ("analyze compact", lambda t: qalamor.analyze(t, mode="compact")),
+    ("analyze fields", lambda t: qalamor.analyze(t, fields=["token", "lang"])),
+    ("analyze fields×500", lambda t: qalamor.analyze(t, fields=["token", "lang"] * 500)),
     ("run_ner", qalamor.run_ner),
     ("run_codeswitch", qalamor.run_codeswitch),
 ]
