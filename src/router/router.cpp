@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "resources/errors.hpp"
+#include "errors/internal_error.hpp"
 #include "router/word_analysis.hpp"
 #include "semantics/tagger.hpp"
 #include "tokenizer/tokenizer.hpp"

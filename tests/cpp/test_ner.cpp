@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ner_mod/ner_driver.hpp"
-#include "ner_mod/ner_resources.hpp"
-#include "ner_mod/ner_rules.hpp"
-#include "ner_mod/ner_slots.hpp"
-#include "resources/errors.hpp"
+#include "errors/internal_error.hpp"
+#include "ner/ner_driver.hpp"
+#include "ner/ner_resources.hpp"
+#include "ner/ner_rules.hpp"
+#include "ner/ner_slots.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ner_mod/ner_slots.hpp"
+#include "ner/ner_slots.hpp"
 #include "router/records.hpp"
 
 namespace qalamor {

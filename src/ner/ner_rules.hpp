@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ner_mod/ner_slots.hpp"
+#include "ner/ner_slots.hpp"
 #include "router/records.hpp"
 
 namespace qalamor {

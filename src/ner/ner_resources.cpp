@@ -1,6 +1,6 @@
-#include "ner_mod/ner_resources.hpp"
+#include "ner/ner_resources.hpp"
 
-#include "ner_mod/gazetteer_data.hpp"
+#include "resources/gazetteer_data.hpp"
 #include "tokenizer/tokenizer.hpp"
 #include "unicode/utf8.hpp"
 

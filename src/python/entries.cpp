@@ -1,16 +1,16 @@
 // The nine Python functions: each binds and converts its arguments, calls
 // one operation of the core and converts the result into new Python objects.
-#include "lib/entries.hpp"
+#include "python/entries.hpp"
 
 #include <utility>
 
 #include "codeswitch/codeswitch.hpp"
-#include "lib/binding.hpp"
-#include "ner_mod/ner_driver.hpp"
+#include "ner/ner_driver.hpp"
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
+#include "python/binding.hpp"
 #include "router/lexicon.hpp"
 #include "router/router.hpp"
 #include "router/word_analysis.hpp"

@@ -1,12 +1,12 @@
-#include "ner_mod/ner_rules.hpp"
+#include "ner/ner_rules.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "ner_mod/ner_resources.hpp"
-#include "resources/errors.hpp"
+#include "errors/internal_error.hpp"
+#include "ner/ner_resources.hpp"
 
 namespace qalamor {
 

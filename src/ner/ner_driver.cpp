@@ -1,10 +1,10 @@
-#include "ner_mod/ner_driver.hpp"
+#include "ner/ner_driver.hpp"
 
 #include <array>
 #include <cstddef>
 
-#include "ner_mod/ner_rules.hpp"
-#include "resources/errors.hpp"
+#include "errors/internal_error.hpp"
+#include "ner/ner_rules.hpp"
 #include "router/lexicon.hpp"
 #include "router/router.hpp"
 #include "semantics/semantic_label.hpp"

@@ -1,6 +1,6 @@
 // The binding layer: argument binding and conversion, result builders and
 // the boundary's error handling.
-#include "lib/binding.hpp"
+#include "python/binding.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "resources/errors.hpp"
+#include "errors/internal_error.hpp"
 
 namespace qalamor::py {
 

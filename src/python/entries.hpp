@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "lib/py_ref.hpp"
+#include "python/py_ref.hpp"
 
 namespace qalamor::py {
 

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "lib/binding.hpp"
-#include "lib/entries.hpp"
+#include "python/binding.hpp"
+#include "python/entries.hpp"
 
 #ifndef QALAMOR_VERSION
 #error "QALAMOR_VERSION must be defined by the build"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/py_ref.hpp"
+#include "python/py_ref.hpp"
 #include "router/records.hpp"
 
 namespace qalamor::py {
