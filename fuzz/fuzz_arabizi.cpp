@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qalamor;
-    std::string_view text;
-    if (!fuzz::text_input(data, size, text)) return -1;
+    std::string storage;
+    const std::string_view text = fuzz::text_input(data, size, storage);
 
     FUZZ_CHECK(fuzz::valid_utf8(arabizi_to_arabic(text)));
     FUZZ_CHECK(fuzz::valid_utf8(transliterate_word(text)));

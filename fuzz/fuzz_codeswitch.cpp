@@ -35,8 +35,8 @@ double share(std::size_t count, std::size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view phrase;
-    if (!fuzz::text_input(data, size, phrase)) return -1;
+    std::string storage;
+    const std::string_view phrase = fuzz::text_input(data, size, storage);
     const CodeSwitchResult result = analyze_codeswitch(phrase);
 
     // The analysed text: the phrase, or its transliteration for Latin or

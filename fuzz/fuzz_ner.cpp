@@ -72,8 +72,8 @@ void check(const std::vector<Token>& tokens, std::size_t text_length, const NerC
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view phrase;
-    if (!fuzz::text_input(data, size, phrase)) return -1;
+    std::string storage;
+    const std::string_view phrase = fuzz::text_input(data, size, storage);
     const std::vector<Token> tokens = tokenize(phrase);
     const std::size_t length = fuzz::code_points(phrase);
 

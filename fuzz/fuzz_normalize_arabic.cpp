@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qalamor;
-    std::string_view text;
-    if (!fuzz::text_input(data, size, text)) return -1;
+    std::string storage;
+    const std::string_view text = fuzz::text_input(data, size, storage);
 
     const std::string out = normalize_arabic(text);
     std::u32string cps;

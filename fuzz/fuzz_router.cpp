@@ -41,8 +41,8 @@ void check(std::string_view phrase, const std::vector<Token>& tokens, const NerC
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view phrase;
-    if (!fuzz::text_input(data, size, phrase)) return -1;
+    std::string storage;
+    const std::string_view phrase = fuzz::text_input(data, size, storage);
     const std::vector<Token> tokens = tokenize(phrase);
     check(phrase, tokens, NerConfig{});
     unsigned pick = 0;

@@ -1,6 +1,7 @@
-// Shared pieces of the fuzz targets: strict UTF-8 validation of the raw
-// input (the core is only ever given valid UTF-8, as a Python str yields),
-// code-point helpers, and the check that stops a run on a broken invariant.
+// Shared pieces of the fuzz targets: the raw input made into valid UTF-8
+// (the core is only ever given valid UTF-8, as a Python str yields), strict
+// UTF-8 checking, code-point helpers, and the check that stops a run on a
+// broken invariant.
 #pragma once
 
 #include <cstddef>
@@ -73,11 +74,32 @@ inline std::size_t code_points(std::string_view text) {
     return cps.size();
 }
 
-// The fuzzer's bytes as text, or nothing when they are not valid UTF-8
-// (such inputs are rejected and kept out of the corpus).
-inline bool text_input(const std::uint8_t* data, std::size_t size, std::string_view& text) {
-    text = std::string_view(reinterpret_cast<const char*>(data), size);
-    return valid_utf8(text);
+// The fuzzer's bytes as text. The core is only ever given valid UTF-8, so
+// bytes that are not are repaired rather than thrown away: each byte that
+// does not start a valid sequence becomes U+FFFD, and every run still
+// reaches the stage.
+inline std::string_view text_input(const std::uint8_t* data, std::size_t size,
+                                   std::string& storage) {
+    const std::string_view raw(reinterpret_cast<const char*>(data), size);
+    if (valid_utf8(raw)) return raw;
+    storage.clear();
+    std::size_t i = 0;
+    while (i < size) {
+        std::size_t len = 1;
+        for (std::size_t k = 4; k >= 1; --k) {
+            if (i + k <= size && decode_strict(raw.substr(i, k))) {
+                len = k;
+                break;
+            }
+        }
+        if (len == 1 && static_cast<unsigned char>(raw[i]) >= 0x80) {
+            storage += "\xEF\xBF\xBD";
+        } else {
+            storage.append(raw.substr(i, len));
+        }
+        i += len;
+    }
+    return storage;
 }
 
 // The given texts joined with one space, as entity and span texts are built.

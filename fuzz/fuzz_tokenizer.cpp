@@ -22,8 +22,8 @@ bool is_separator(char32_t cp) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qalamor;
-    std::string_view text;
-    if (!fuzz::text_input(data, size, text)) return -1;
+    std::string storage;
+    const std::string_view text = fuzz::text_input(data, size, storage);
     std::u32string cps;
     fuzz::decode_strict(text, &cps);
 

@@ -12,8 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qalamor;
-    std::string_view word;
-    if (!fuzz::text_input(data, size, word)) return -1;
+    std::string storage;
+    const std::string_view word = fuzz::text_input(data, size, storage);
     const Lexicon& lex = lexicon();
 
     for (int switches = 0; switches < 4; ++switches) {
