@@ -205,24 +205,21 @@ else:
 """
 
 
-@pytest.mark.parametrize("call, outcome", [
-    # Every function: the interpreter's error is printed and the call fails
-    # with the internal error, which is no Exception.
-    ('qalamor.tokenize("a b")', "InternalError BaseException ('Python API call failed',)"),
-    ('qalamor.lookup("bzaf")', "InternalError BaseException ('Python API call failed',)"),
-    ('qalamor.analyze("bzaf", mode="codeswitch")',
-     "InternalError BaseException ('Python API call failed',)"),
-    # run_codeswitch passes the interpreter's own exception on.
-    ('qalamor.run_codeswitch("bzaf")', "MemoryError Exception ()"),
+@pytest.mark.parametrize("call", [
+    'qalamor.tokenize("a b")',
+    'qalamor.lookup("bzaf")',
+    'qalamor.analyze("bzaf", mode="codeswitch")',
+    'qalamor.run_codeswitch("bzaf")',
 ])
-def test_result_object_that_cannot_be_created(call, outcome):
+def test_result_object_that_cannot_be_created(call):
+    # The interpreter's own MemoryError is raised as it is, and nothing is
+    # printed: running out of memory is no internal failure of the module.
     pytest.importorskip("_testcapi")
     import subprocess
     out = subprocess.run([sys.executable, "-c", RESULT_FAILURE, call], capture_output=True, text=True)
     assert out.returncode == 0, out.stderr
-    assert out.stdout.strip() == outcome
-    printed = "MemoryError" in out.stderr
-    assert printed == outcome.startswith("InternalError"), out.stderr
+    assert out.stdout.strip() == "MemoryError Exception ()"
+    assert out.stderr == ""
 
 
 def test_a_second_interpreter_is_refused():
