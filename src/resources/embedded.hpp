@@ -35,6 +35,9 @@ struct LexiconKey {
 struct StringList {
     const std::string_view* items;
     std::size_t size;
+
+    const std::string_view* begin() const noexcept { return items; }
+    const std::string_view* end() const noexcept { return items + size; }
 };
 
 // data/arabizi_dictionary.json, in document order.
