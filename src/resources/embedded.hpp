@@ -1,6 +1,10 @@
 // Shapes of the JSON resources compiled into the module. The definitions are
 // generated at build time by tools/embed_resource.py from the files in data/;
-// the run-time structures (maps and sets) are built from them on first use.
+// each run-time structure (map, set or index) is built from them on first use
+// by its own accessor (lexicon(), arabizi_dictionary(), vocabulary(),
+// gazetteer_names(), gazetteer_groups()), which the stage that reads it calls
+// itself. Only the lexicon is also taken as an argument, by the functions
+// that are told which lexicon to consult.
 #pragma once
 
 #include <cstddef>

@@ -67,19 +67,30 @@ bool connector_day_part_rule(Position& p) {
     return true;
 }
 
-// R3: "8 دالصباح".
-bool day_part_phrase_rule(Position& p) {
-    if (!p.word.has(SemanticTable::day_part_phrases)) return false;
-    p.set(SemanticLabel::TIME, p.prev_numeric());
+// The word of `Table` takes `Label`, and so does a number right before it.
+template <SemanticTable Table, SemanticLabel Label>
+bool word_with_number_rule(Position& p) {
+    if (!p.word.has(Table)) return false;
+    p.set(Label, p.prev_numeric());
     return true;
 }
 
-// R4: "10 الصباح".
-bool day_part_rule(Position& p) {
-    if (!p.word.has(SemanticTable::day_part_words)) return false;
-    if (p.prev_numeric()) p.set(SemanticLabel::TIME, true);
+// The word of `Table` and a number right before it take `Label`; without the
+// number the word stays unlabelled.
+template <SemanticTable Table, SemanticLabel Label>
+bool number_and_word_rule(Position& p) {
+    if (!p.word.has(Table)) return false;
+    if (p.prev_numeric()) p.set(Label, true);
     return true;
 }
+
+// R3: "8 دالصباح".
+constexpr auto day_part_phrase_rule =
+    word_with_number_rule<SemanticTable::day_part_phrases, SemanticLabel::TIME>;
+
+// R4: "10 الصباح".
+constexpr auto day_part_rule =
+    number_and_word_rule<SemanticTable::day_part_words, SemanticLabel::TIME>;
 
 // R5: "الساعة 5".
 bool hour_noun_rule(Position& p) {
@@ -126,25 +137,14 @@ bool and_fraction_rule(Position& p) {
 }
 
 // R9: "5 دراهم".
-bool currency_rule(Position& p) {
-    if (!p.word.has(SemanticTable::currency_words)) return false;
-    p.set(SemanticLabel::MONEY, p.prev_numeric());
-    return true;
-}
+constexpr auto currency_rule =
+    word_with_number_rule<SemanticTable::currency_words, SemanticLabel::MONEY>;
 
 // R10: "3.5 كيلو".
-bool unit_rule(Position& p) {
-    if (!p.word.has(SemanticTable::unit_words)) return false;
-    p.set(SemanticLabel::MEASURE, p.prev_numeric());
-    return true;
-}
+constexpr auto unit_rule = word_with_number_rule<SemanticTable::unit_words, SemanticLabel::MEASURE>;
 
 // R11: "5 سنين".
-bool period_rule(Position& p) {
-    if (!p.word.has(SemanticTable::period_words)) return false;
-    if (p.prev_numeric()) p.set(SemanticLabel::DATE, true);
-    return true;
-}
+constexpr auto period_rule = number_and_word_rule<SemanticTable::period_words, SemanticLabel::DATE>;
 
 // R12: "3 يناير" (a whole number only).
 bool date_rule(Position& p) {
