@@ -9,9 +9,10 @@ column), its format is checked strictly for its KIND, and the content is
 written out as constant tables of the shapes declared in
 src/resources/embedded.hpp. The output includes HEADER (a path under src/,
 e.g. resources/gazetteer_data.hpp), which must declare every symbol it
-defines, so the compiler checks the one against the other. Any fault exits
-with status 1 and one line "FILE:LINE:COLUMN: message" on standard error,
-which fails the build.
+defines: the definitions are plain `const`, so a symbol gets the external
+linkage its users need only from that declaration, and the compiler checks
+each definition's type against it. Any fault exits with status 1 and one
+line "FILE:LINE:COLUMN: message" on standard error, which fails the build.
 
 Kinds:
   string_map          an object whose values are strings
@@ -220,8 +221,8 @@ def emit_string_map(root: Node, symbol: str) -> str:
     for name, value, _ in root.value:
         expect(value, "string", f"the value of {name!r}")
         rows.append(f"    {{{cpp_string(name)}, {cpp_string(value.value)}}},")
-    return (f"extern const StringPair {symbol}[] = {{\n" + "\n".join(rows)
-            + f"\n}};\nextern const std::size_t {symbol}_size = {len(rows)};\n")
+    return (f"const StringPair {symbol}[] = {{\n" + "\n".join(rows)
+            + f"\n}};\nconst std::size_t {symbol}_size = {len(rows)};\n")
 
 
 LEXICON_MEMBERS = ("lang", "latin_word", "prob", "category")
@@ -258,10 +259,10 @@ def emit_lexicon(root: Node, symbol: str) -> str:
                 f"{cpp_string(fields['category'].value)}}},")
         key_rows.append(
             f"    {{{cpp_string(name)}, {first}, {len(entry_rows) - first}}},")
-    return (f"extern const LexiconKey {symbol}_keys[] = {{\n" + "\n".join(key_rows)
-            + f"\n}};\nextern const std::size_t {symbol}_keys_size = {len(key_rows)};\n"
-            + f"extern const LexiconEntry {symbol}_entries[] = {{\n" + "\n".join(entry_rows)
-            + f"\n}};\nextern const std::size_t {symbol}_entries_size = {len(entry_rows)};\n")
+    return (f"const LexiconKey {symbol}_keys[] = {{\n" + "\n".join(key_rows)
+            + f"\n}};\nconst std::size_t {symbol}_keys_size = {len(key_rows)};\n"
+            + f"const LexiconEntry {symbol}_entries[] = {{\n" + "\n".join(entry_rows)
+            + f"\n}};\nconst std::size_t {symbol}_entries_size = {len(entry_rows)};\n")
 
 
 def emit_list(items: list[str], symbol: str) -> str:
@@ -270,7 +271,7 @@ def emit_list(items: list[str], symbol: str) -> str:
     # unused element and a size of 0.
     body = rows if items else '    std::string_view{},'
     return (f"static const std::string_view {symbol}_items[] = {{\n{body}\n}};\n"
-            f"extern const StringList {symbol} = {{{symbol}_items, {len(items)}}};\n")
+            f"const StringList {symbol} = {{{symbol}_items, {len(items)}}};\n")
 
 
 def emit_string_list(root: Node, symbol: str) -> str:

@@ -154,7 +154,7 @@ bool date_rule(Position& p) {
 }
 
 // R13 to R17: a word of one table labelled alone.
-template <auto Table, SemanticLabel Label>
+template <SemanticTable Table, SemanticLabel Label>
 bool single_word_rule(Position& p) {
     if (!p.word.has(Table)) return false;
     p.labels[p.i] = Label;
