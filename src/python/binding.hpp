@@ -1,8 +1,7 @@
 // The binding layer shared by every Python function of the module: argument
 // binding and conversion with fixed messages, result builders (a record
 // becomes a dict by visiting its description), interned result keys, and the
-// boundary wrapper that turns every failure into a
-// Python exception.
+// boundary wrapper that turns every failure into a Python exception.
 #pragma once
 
 #include <array>
