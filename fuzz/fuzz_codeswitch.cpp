@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string analysed(phrase);
     std::vector<Token> tokens = tokenize(analysed);
     if (!same_texts(tokens, result)) {
-        const std::string_view script = detect_script(phrase);
-        FUZZ_CHECK(script == "latin" || script == "mixed");
+        const Script script = detect_script(phrase);
+        FUZZ_CHECK(script == Script::latin || script == Script::mixed);
         analysed = arabizi_to_arabic(phrase);
         tokens = tokenize(analysed);
         FUZZ_CHECK(same_texts(tokens, result));
@@ -56,15 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < result.tokens.size(); ++i) {
         const CodeSwitchToken& t = result.tokens[i];
         FUZZ_CHECK(t.index == i);
-        FUZZ_CHECK(!t.lang.empty() && fuzz::valid_utf8(t.lang));
+        const std::string_view lang = to_text(t.lang);
+        FUZZ_CHECK(!lang.empty() && fuzz::valid_utf8(lang));
+        if (t.lang.is(Language::unlisted)) FUZZ_CHECK(language_label(lang) == t.lang);
         if (t.latin) FUZZ_CHECK(fuzz::valid_utf8(*t.latin));
         FUZZ_CHECK(t.confidence >= 0.0 && t.confidence <= 1.0);
-        static constexpr std::string_view kCounted[7] = {
-            lang_label::kDarija, lang_label::kFr,    lang_label::kEn,   lang_label::kEs,
-            lang_label::kNum,    lang_label::kPunct, lang_label::kOther};
+        // Unlisted languages count under "unknown", the last share.
         std::size_t slot = 7;
         for (std::size_t k = 0; k < 7; ++k) {
-            if (t.lang == kCounted[k]) slot = k;
+            if (t.lang.is(kNamedLanguages[k])) slot = k;
         }
         ++counts[slot];
     }

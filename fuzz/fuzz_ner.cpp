@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "ner/entity_type.hpp"
 #include "ner/ner_driver.hpp"
 #include "tokenizer/tokenizer.hpp"
 
@@ -21,13 +22,9 @@ namespace {
 
 using namespace qalamor;
 
-bool known_type(std::string_view type) {
-    return std::find(ner_label::all.begin(), ner_label::all.end(), type) != ner_label::all.end();
-}
-
-bool copied_type(std::string_view type) {
-    return std::find(ner_label::copied_semantic.begin(), ner_label::copied_semantic.end(), type) !=
-           ner_label::copied_semantic.end();
+// The types copied from semantic tags come first in the enumeration.
+bool copied_type(EntityType type) {
+    return type <= EntityType::URL;
 }
 
 void check(const std::vector<Token>& tokens, std::size_t text_length, const NerConfig& config,
@@ -37,18 +34,19 @@ void check(const std::vector<Token>& tokens, std::size_t text_length, const NerC
         FUZZ_CHECK(result.tokens[i].index == i);
         FUZZ_CHECK(result.tokens[i].token == tokens[i].text);
         if (const auto& label = result.tokens[i].label) {
-            FUZZ_CHECK(known_type(*label));
+            FUZZ_CHECK(static_cast<std::size_t>(*label) < kEntityTypeCount);
             if (labels) {
-                FUZZ_CHECK(std::find(labels->begin(), labels->end(), *label) != labels->end());
+                FUZZ_CHECK(std::find(labels->begin(), labels->end(), to_text(*label)) !=
+                           labels->end());
             }
             if (config.disable_ner_triggers) FUZZ_CHECK(copied_type(*label));
         }
     }
     std::size_t next_token = 0;
     for (const EntitySpan& span : result.entities) {
-        FUZZ_CHECK(known_type(span.entity_type));
+        FUZZ_CHECK(static_cast<std::size_t>(span.entity_type) < kEntityTypeCount);
         if (labels) {
-            FUZZ_CHECK(std::find(labels->begin(), labels->end(), span.entity_type) !=
+            FUZZ_CHECK(std::find(labels->begin(), labels->end(), to_text(span.entity_type)) !=
                        labels->end());
         }
         FUZZ_CHECK(!span.token_indices.empty());
@@ -89,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.disable_temporal = (pick & 8u) != 0;
     config.disable_ner_triggers = (pick & 16u) != 0;
     std::vector<std::string> chosen;
-    for (std::size_t t = 0; t < ner_label::all.size(); ++t) {
-        if (((pick >> 5) + t * 7u) % 3u == 0) chosen.emplace_back(ner_label::all[t]);
+    for (std::size_t t = 0; t < kEntityTypeCount; ++t) {
+        if (((pick >> 5) + t * 7u) % 3u == 0) {
+            chosen.emplace_back(to_text(static_cast<EntityType>(t)));
+        }
     }
     const std::optional<std::vector<std::string>> labels(std::move(chosen));
     check(tokens, length, config, labels, run_ner(phrase, config, labels));

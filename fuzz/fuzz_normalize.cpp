@@ -18,17 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const NormalizeResult result = normalize(text);
     FUZZ_CHECK(fuzz::valid_utf8(result.normalized));
+    FUZZ_CHECK(result.original == text);
     FUZZ_CHECK(result.script == detect_script(text));
-    if (result.script == "arabic") {
-        FUZZ_CHECK(result.method == "normalize_arabic");
-    } else if (result.script == "latin") {
-        FUZZ_CHECK(result.method == "arabizi_to_arabic");
-    } else if (result.script == "mixed") {
-        FUZZ_CHECK(result.method == "mixed");
-    } else {
-        FUZZ_CHECK(result.script == "unknown");
-        FUZZ_CHECK(result.method == "none");
-        FUZZ_CHECK(result.normalized == text);
+    switch (result.script) {
+        case Script::arabic:
+            FUZZ_CHECK(result.method == NormalizeMethod::normalize_arabic);
+            break;
+        case Script::latin:
+            FUZZ_CHECK(result.method == NormalizeMethod::arabizi_to_arabic);
+            break;
+        case Script::mixed:
+            FUZZ_CHECK(result.method == NormalizeMethod::mixed);
+            break;
+        case Script::unknown:
+            FUZZ_CHECK(result.method == NormalizeMethod::none);
+            FUZZ_CHECK(result.normalized == text);
+            break;
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 
 #include "fuzz_support.hpp"
 #include "tokenizer/tokenizer.hpp"
-#include "unicode/utf8.hpp"
+#include "unicode/char_classes.hpp"
 
 namespace {
 

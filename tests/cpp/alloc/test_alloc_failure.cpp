@@ -188,7 +188,7 @@ std::string records_summary(const std::vector<qalamor::TokenAnalysis>& records) 
     for (const auto& r : records) {
         out += r.token + '|' + std::to_string(r.entries.size()) + '|' +
                (r.stem ? r.stem->matched_stem : std::string("-")) + '|' +
-               (r.semantic ? std::string(qalamor::label_text(*r.semantic)) : "-") + '|' +
+               (r.semantic ? std::string(qalamor::to_text(*r.semantic)) : "-") + '|' +
                std::to_string(r.confidence) + '\n';
     }
     return out;
@@ -234,8 +234,8 @@ TEST(AllocationFailure, Normalizers) {
         fail_each_allocation([&] { return qalamor::normalize_arabic(phrase); });
         fail_each_allocation([&] {
             const auto result = qalamor::normalize(phrase);
-            return result.normalized + '|' + std::string(result.script) + '|' +
-                   std::string(result.method);
+            return result.normalized + '|' + std::string(qalamor::to_text(result.script)) + '|' +
+                   std::string(qalamor::to_text(result.method));
         });
     }
 }
@@ -261,7 +261,7 @@ TEST(AllocationFailure, SemanticTagger) {
         fail_each_allocation([&] {
             std::string out;
             for (const auto& label : qalamor::tag_semantics(texts)) {
-                out += label ? std::string(qalamor::label_text(*label)) : "-";
+                out += label ? std::string(qalamor::to_text(*label)) : "-";
                 out += ' ';
             }
             return out;
@@ -285,11 +285,12 @@ TEST(AllocationFailure, Recognizer) {
                 const auto result = qalamor::run_ner(phrase, {}, filter ? *filter : std::nullopt);
                 std::string out;
                 for (const auto& e : result.entities) {
-                    out += e.text + '|' + std::string(e.entity_type) + '|' +
+                    out += e.text + '|' + std::string(qalamor::to_text(e.entity_type)) + '|' +
                            std::to_string(e.start) + '-' + std::to_string(e.end) + '\n';
                 }
                 for (const auto& t : result.tokens) {
-                    out += t.token + '|' + (t.label ? std::string(*t.label) : "-") + '\n';
+                    out += t.token + '|' +
+                           (t.label ? std::string(qalamor::to_text(*t.label)) : "-") + '\n';
                 }
                 return out;
             });
@@ -303,12 +304,12 @@ TEST(AllocationFailure, CodeSwitching) {
             const auto result = qalamor::analyze_codeswitch(phrase);
             std::string out;
             for (const auto& s : result.spans) {
-                out += s.text + '|' + std::string(s.lang) + '|' + std::to_string(s.start) + '-' +
-                       std::to_string(s.end) + '\n';
+                out += s.text + '|' + std::string(qalamor::to_text(s.lang)) + '|' +
+                       std::to_string(s.start) + '-' + std::to_string(s.end) + '\n';
             }
             for (const auto& t : result.tokens) {
-                out +=
-                    t.token + '|' + std::string(t.lang) + '|' + std::to_string(t.confidence) + '\n';
+                out += t.token + '|' + std::string(qalamor::to_text(t.lang)) + '|' +
+                       std::to_string(t.confidence) + '\n';
             }
             out += std::to_string(result.stats.darija) + ' ' + std::to_string(result.stats.unknown);
             return out;
