@@ -366,10 +366,17 @@ def test_strict_on_standard_output_writes_the_lines_before():
     assert result.stdout == b'"latin"\n'
 
 
-def test_output_file_that_cannot_be_created(tmp_path):
-    result = run(["tokenize", "-o", str(tmp_path / "no" / "such" / "dir.jsonl")], b"salam\n")
-    assert result.returncode == 2
-    assert result.stderr.decode().startswith("qalamor: cannot create ")
+@pytest.mark.parametrize("name, status, message", [
+    ("no/such/folder/out.jsonl", 2, "qalamor: cannot create {path}: No such file or directory\n"),
+    (".", 2, "qalamor: cannot write {path}: Is a directory\n"),
+    ("/dev/null", 0, ""),  # a device is written directly, not replaced
+])
+def test_output_that_is_not_a_plain_new_file(tmp_path, name, status, message):
+    path = tmp_path / name if not name.startswith("/") else Path(name)
+    result = run(["tokenize", "-o", str(path)], b"salam\n")
+    assert result.returncode == status
+    assert result.stderr.decode() == message.format(path=path)
+    assert leftovers(tmp_path) == []
 
 
 LINE = "wach nta labas, ghadi l mdina f 10 d sba7?\n".encode()
