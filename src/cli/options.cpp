@@ -52,7 +52,7 @@ constexpr std::string_view kCommonOptions =
     "  --json-input          each line is a JSON string literal (texts may hold line breaks)\n"
     "  --strict              stop at the first line that cannot be read instead of writing\n"
     "                        an {\"error\": ...} line for it\n"
-    "  --max-line-bytes N    longest line accepted (default: 1048576); a longer line gets\n"
+    "  --max-line-bytes N    longest line accepted (default: {max}); a longer line gets\n"
     "                        an error line\n"
     "  --progress            show progress and a summary on standard error even when it is\n"
     "                        not a terminal\n"
@@ -69,10 +69,14 @@ constexpr std::string_view kExitStatus =
     "(each got an {\"error\": ...} line) or --strict stopped the run, 2 for a usage error,\n"
     "an unreadable FILE or an output that cannot be written.\n";
 
-std::string with_threads(std::string_view text, unsigned threads) {
+std::string with_defaults(std::string_view text, unsigned threads) {
     std::string out(text);
-    const std::size_t at = out.find("{threads}");
-    if (at != std::string::npos) out.replace(at, 9, std::to_string(threads));
+    const auto fill = [&](std::string_view name, const std::string& value) {
+        const std::size_t at = out.find(name);
+        if (at != std::string::npos) out.replace(at, name.size(), value);
+    };
+    fill("{threads}", std::to_string(threads));
+    fill("{max}", std::to_string(kDefaultMaxLineBytes));
     return out;
 }
 
@@ -348,7 +352,7 @@ std::string general_help(unsigned default_threads) {
         text += "  " + name + std::string(item.summary) + "\n";
     }
     text += "\nOptions:\n";
-    text += with_threads(kCommonOptions, default_threads);
+    text += with_defaults(kCommonOptions, default_threads);
     text += "\nRun 'qalamor COMMAND --help' for the options of one command.\n";
     text += kExitStatus;
     return text;
@@ -384,7 +388,7 @@ std::string command_help(Command command, unsigned default_threads) {
             "                        disable_temporal and disable_ner_triggers\n";
     }
     text += "\nOptions:\n";
-    text += with_threads(kCommonOptions, default_threads);
+    text += with_defaults(kCommonOptions, default_threads);
     text += "\n";
     text += kExitStatus;
     return text;
