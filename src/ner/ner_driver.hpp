@@ -17,8 +17,8 @@
 namespace qalamor {
 
 struct EntitySpan {
-    std::string text;                          // token texts joined with one space
-    std::string_view entity_type;              // one of ner_label::all
+    std::string text;  // token texts joined with one space
+    EntityType entity_type = EntityType::MISC;
     std::vector<std::uint64_t> token_indices;  // consecutive, ascending
     std::uint64_t start = 0;                   // code-point offset of the first token
     std::uint64_t end = 0;                     // one past the last token's last code point
@@ -27,7 +27,7 @@ struct EntitySpan {
 
 struct NerTokenTag {
     std::string token;
-    std::optional<std::string_view> label;  // one of ner_label::all, absent when none
+    std::optional<EntityType> label;  // absent when none
     std::uint64_t index = 0;
 };
 
@@ -60,7 +60,6 @@ NerResult run_entity_recognition(std::string_view phrase, const NerConfig& confi
 
 // Keeps only the entities whose type is one of `labels` and removes every token label
 // that is not; an empty `labels` removes all of them.
-void filter_ner_result(NerResult& result, std::span<const std::string_view> labels);
 void filter_ner_result(NerResult& result, std::span<const std::string> labels);
 
 // The native run_ner entry: run_entity_recognition, then filter_ner_result when
