@@ -256,8 +256,9 @@ TEST(AllocationFailure, WordAnalysis) {
 
 TEST(AllocationFailure, SemanticTagger) {
     for (const auto& phrase : kPhrases) {
-        std::vector<std::string> texts;
-        for (const auto& token : qalamor::tokenize(phrase)) texts.push_back(token.text);
+        const auto tokens = qalamor::tokenize(phrase);
+        std::vector<std::string_view> texts;
+        for (const auto& token : tokens) texts.push_back(token.text);
         fail_each_allocation([&] {
             std::string out;
             for (const auto& label : qalamor::tag_semantics(texts)) {
