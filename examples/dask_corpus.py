@@ -186,18 +186,19 @@ def parse_size(text):
 # ------------------------------------------------------ the task (workers)
 
 
-def read_lines(part):
-    """(byte offset in the file, line without its line end) of every line of `part`."""
+def read_lines(url, start, end):
+    """(byte offset in the file, line without its line end) of every line
+    whose first byte lies in [start, end)."""
     import fsspec
 
-    with fsspec.open(part.url, "rb") as f:
-        pos = part.start
+    with fsspec.open(url, "rb") as f:
+        pos = start
         if pos > 0:
             # The line that holds byte start-1 belongs to the previous range;
             # when that byte is a line end, the line at `start` is ours.
             f.seek(pos - 1)
             pos += len(f.readline()) - 1
-        while pos < part.end:
+        while pos < end:
             line = f.readline()
             if not line:
                 break
@@ -226,9 +227,11 @@ def count_line_ends(url, end):
     return count
 
 
-def process_partition(part, function, options, staging_url, name):
-    """Run `function` over the lines of `part`; write the part `name` into the
-    staging folder under a temporary name, then rename it. Returns counts."""
+def process_partition(url, display, start, end, function, options, staging_url, name):
+    """Run `function` over the lines of one partition; write the part `name`
+    into the staging folder under a temporary name, then rename it. Returns
+    counts. Its arguments are plain values: the workers need no class of this
+    file."""
     import qalamor
     from fsspec.core import url_to_fs
 
@@ -241,14 +244,14 @@ def process_partition(part, function, options, staging_url, name):
     dumps = json.JSONEncoder(ensure_ascii=False).encode
     try:
         with fs.open(temporary, "wb") as out:
-            for offset, raw in read_lines(part):
+            for offset, raw in read_lines(url, start, end):
                 try:
                     text = raw.decode("utf-8")
                 except UnicodeDecodeError as exc:
                     if first_line is None:
-                        first_line = count_line_ends(part.url, part.start) + 1
+                        first_line = count_line_ends(url, start) + 1
                     result = {
-                        "error": f"{part.display}:{first_line + lines}: not valid UTF-8 "
+                        "error": f"{display}:{first_line + lines}: not valid UTF-8 "
                         f"at byte {offset + exc.start} ({exc.reason})"
                     }
                     errors += 1
@@ -267,6 +270,33 @@ def process_partition(part, function, options, staging_url, name):
 
 
 # ---------------------------------------------------------- the run (client)
+
+
+class ByValue:
+    """A function that travels to the workers by value, so that they need not
+    import this file (Dask pickles functions of importable modules by name)."""
+
+    def __init__(self, function):
+        import cloudpickle
+
+        self.function = function
+        name = function.__module__
+        registered = name == "__main__" or name in cloudpickle.list_registry_pickle_by_value()
+        if not registered:
+            cloudpickle.register_pickle_by_value(sys.modules[name])
+        try:
+            self.data = cloudpickle.dumps(function)
+        finally:
+            if not registered:
+                cloudpickle.unregister_pickle_by_value(sys.modules[name])
+
+    def __call__(self, *args, **kwargs):
+        return self.function(*args, **kwargs)
+
+    def __reduce__(self):
+        import cloudpickle
+
+        return cloudpickle.loads, (self.data,)
 
 
 def check_output_folder(fs, path, given):
@@ -353,7 +383,6 @@ def run(
     """Run `function(line, **options)` over every line of `inputs` into the
     folder `output`, on `client`, the cluster at `scheduler`, or a new
     LocalCluster. Returns the manifest written."""
-    import cloudpickle
     from fsspec.core import url_to_fs
 
     options = dict(options or {})
@@ -364,10 +393,6 @@ def run(
     files = expand_inputs(inputs)
     fs, path = url_to_fs(output.rstrip("/") or output)
     check_output_folder(fs, path, output)
-    # The workers cannot import this file: send its functions by value.
-    module = sys.modules.get(__name__)
-    if module is not None and __name__ != "__main__":
-        cloudpickle.register_pickle_by_value(module)
 
     with contextlib.ExitStack() as stack:
         if client is None:
@@ -386,11 +411,15 @@ def run(
         fs.makedirs(staging, exist_ok=False)
         started = time.perf_counter()
         futures = []
+        task = ByValue(process_partition)
         try:
             futures = [
                 client.submit(
-                    process_partition,
-                    part,
+                    task,
+                    part.url,
+                    part.display,
+                    part.start,
+                    part.end,
                     function,
                     options,
                     staging_url,
