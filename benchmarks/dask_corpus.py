@@ -6,21 +6,27 @@ make a file of about --lines lines. In the same run it measures:
 - the plain loop: one process reads the file, calls the function on each line
   and writes `json.dumps(result, ensure_ascii=False)` lines to one file, the
   reference;
-- the Dask pipeline on a LocalCluster with one worker process, then with two
-  (one per core on a two-core machine), each cluster started before the clock
-  starts and warmed by one small run, so the rows compare the work itself.
+- the Dask pipeline on a LocalCluster with one worker process and on one with
+  two (one per core on a two-core machine), both clusters started before the
+  clock starts and warmed by one small run, so the rows compare the work
+  itself (a LocalCluster takes a few seconds more to start).
 
-Each figure is the best of --repeat runs; the ratio column is against the
-plain loop.
+The three run in turns, --repeat rounds; the table gives the best and the
+median of each, with their ratios against the plain loop, and the median
+processor time of the run (this process plus every worker process), which
+shows the pipeline's own cost even when a busy machine hides the speed-up.
 
     python benchmarks/dask_corpus.py [--function run_ner] [--lines 50000] [--repeat 3]
 """
 
 import argparse
+import contextlib
+import functools
 import importlib.util
 import json
 import os
 import shutil
+import statistics
 import sys
 import tempfile
 import time
@@ -59,13 +65,13 @@ def plain_loop(source, target, function):
             out.write("\n")
 
 
-def best_of(repeat, action):
-    samples = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        action()
-        samples.append(time.perf_counter() - start)
-    return min(samples), samples
+def cpu_seconds(client):
+    """Processor time used so far by this process and, with a client, by every
+    worker process of its cluster."""
+    total = time.process_time()
+    if client is not None:
+        total += sum(client.run(time.process_time).values())
+    return total
 
 
 def main():
@@ -77,39 +83,56 @@ def main():
     if not CORPUS.exists():
         sys.exit(f"the shared corpus is not at {CORPUS}")
 
-    from distributed import LocalCluster
+    from distributed import Client, LocalCluster
 
     dask_corpus = load_example()
     work = Path(tempfile.mkdtemp(prefix="qalamor-dask-bench-"))
+    load_before = os.getloadavg()[0]
     try:
         source = work / "input.txt"
         lines = make_input(source, args.lines)
-        rows = []
-        seconds, samples = best_of(args.repeat, lambda: plain_loop(source, work / "plain.jsonl", args.function))
-        rows.append(("plain loop", seconds, samples))
-        for workers in (1, 2):
-            with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                              dashboard_address=None) as cluster:
-                def pipeline():
-                    dask_corpus.run([str(source)], str(work / "out"), args.function,
-                                    scheduler=cluster.scheduler_address, progress=False)
+        with contextlib.ExitStack() as stack:
+            runs = {"plain loop": lambda: plain_loop(source, work / "plain.jsonl", args.function)}
+            clusters = {"plain loop": None}
+            for workers in (1, 2):
+                cluster = stack.enter_context(LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                                           dashboard_address=None))
+                # Warm the workers: imports and the module's resources.
                 dask_corpus.run([str(CORPUS / "darija_arabizi.txt")], str(work / "warm"), args.function,
                                 scheduler=cluster.scheduler_address, progress=False)
-                seconds, samples = best_of(args.repeat, pipeline)
-            rows.append((f"dask, {workers} worker{'s' if workers > 1 else ''}", seconds, samples))
+                name = f"dask, {workers} worker{'s' if workers > 1 else ''}"
+                runs[name] = functools.partial(
+                    dask_corpus.run, [str(source)], str(work / f"out{workers}"), args.function,
+                    scheduler=cluster.scheduler_address, progress=False)
+                clusters[name] = stack.enter_context(Client(cluster))
+            # Rounds of all three, so that a change in the machine's load hits every row alike.
+            samples = {name: [] for name in runs}
+            cpu = {name: [] for name in runs}
+            for _ in range(args.repeat):
+                for name, action in runs.items():
+                    cpu_start = cpu_seconds(clusters[name])
+                    start = time.perf_counter()
+                    action()
+                    samples[name].append(time.perf_counter() - start)
+                    cpu[name].append(cpu_seconds(clusters[name]) - cpu_start)
         # The pipeline writes what the plain loop writes.
-        got = b"".join(p.read_bytes() for p in sorted((work / "out").glob("part-*.jsonl")))
-        assert got == (work / "plain.jsonl").read_bytes(), "the pipeline's output differs from the plain loop's"
+        for workers in (1, 2):
+            got = b"".join(p.read_bytes() for p in sorted((work / f"out{workers}").glob("part-*.jsonl")))
+            assert got == (work / "plain.jsonl").read_bytes(), "the pipeline's output differs from the plain loop's"
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    print(f"{args.function} over {lines} lines of the shared corpus, best of {args.repeat}; "
-          f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}")
-    print(f"{'':<18} {'seconds':>8} {'lines/s':>9} {'vs loop':>8}   all runs (s)")
-    reference = rows[0][1]
-    for name, seconds, samples in rows:
-        runs = " ".join(f"{s:.2f}" for s in samples)
-        print(f"{name:<18} {seconds:8.2f} {lines / seconds:9.0f} {reference / seconds:7.2f}x   {runs}")
+    print(f"{args.function} over {lines} lines of the shared corpus, {args.repeat} rounds; {os.cpu_count()} cores, "
+          f"load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after")
+    print(f"{'':<16} {'best s':>7} {'lines/s':>8} {'vs loop':>8} {'median s':>9} {'vs loop':>8} "
+          f"{'cpu s':>6}   all runs (s)")
+    best_loop = min(samples["plain loop"])
+    median_loop = statistics.median(samples["plain loop"])
+    for name, times in samples.items():
+        best, median = min(times), statistics.median(times)
+        runs = " ".join(f"{t:.2f}" for t in times)
+        print(f"{name:<16} {best:7.2f} {lines / best:8.0f} {best_loop / best:7.2f}x {median:9.2f} "
+              f"{median_loop / median:7.2f}x {statistics.median(cpu[name]):6.2f}   {runs}")
 
 
 if __name__ == "__main__":

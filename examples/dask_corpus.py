@@ -143,6 +143,8 @@ def expand_inputs(inputs):
                 raise UsageError(f"{given}: no file matches")
         elif fs.isfile(path):
             matches = [path]
+        elif fs.isdir(path):
+            raise UsageError(f"{given}: is a folder; give its files or a glob such as {given.rstrip('/')}/*.txt")
         else:
             raise UsageError(f"{given}: no such file")
         for match in matches:
