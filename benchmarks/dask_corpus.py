@@ -96,7 +96,7 @@ def main():
             clusters = {"plain loop": None}
             for workers in (1, 2):
                 cluster = stack.enter_context(LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                                           dashboard_address=None))
+                                                           dashboard_address=":0"))
                 # Warm the workers: imports and the module's resources.
                 dask_corpus.run([str(CORPUS / "darija_arabizi.txt")], str(work / "warm"), args.function,
                                 scheduler=cluster.scheduler_address, progress=False)

@@ -14,10 +14,11 @@ result for line k of the inputs taken in order (`cat out/part-*.jsonl`).
 
 Output lines are `json.dumps(result, ensure_ascii=False)` of what the Python
 function returns for the line's text (`\\n` or `\\r\\n` line ends, a byte-order
-mark at the start of a file ignored). A line that is not valid UTF-8 gets
-`{"error": "FILE:LINE: not valid UTF-8 at byte OFFSET (REASON)"}` in its place,
-OFFSET counting bytes from the start of the file; the run goes on and exits
-with status 1 at the end.
+mark at the start of a file ignored). A line that is not valid UTF-8 gets an
+error record in its place, as the command-line tool writes it, such as
+`{"error": "corpus.txt, line 7, byte 12: not valid UTF-8: an overlong encoding
+(byte 0xC0)"}` (byte 12 of the line, counted from 1); the run goes on and
+exits with status 1 at the end.
 
 Nothing is lost or mixed:
 - every part is written under a temporary name and renamed when complete;
@@ -214,6 +215,33 @@ def read_lines(url, start, end):
             yield offset, line
 
 
+def utf8_error(raw, pos):
+    """What is wrong at byte `pos` of `raw`, where strict decoding stops."""
+    lead = raw[pos]
+    if 0x80 <= lead <= 0xBF:
+        what = "a continuation byte without a lead byte"
+    elif lead in (0xC0, 0xC1):
+        what = "an overlong encoding"
+    elif 0xF5 <= lead <= 0xF7:
+        what = "a code point above U+10FFFF"
+    elif lead >= 0xF8:
+        what = "a byte that never appears in UTF-8"
+    else:
+        # A continuation byte after the lead, outside the range the lead
+        # allows, tells which rule the sequence breaks.
+        low, high = {0xE0: (0xA0, 0xBF), 0xED: (0x80, 0x9F), 0xF0: (0x90, 0xBF), 0xF4: (0x80, 0x8F)}.get(
+            lead, (0x80, 0xBF)
+        )
+        second = raw[pos + 1] if pos + 1 < len(raw) else None
+        if second is not None and 0x80 <= second <= 0xBF and not low <= second <= high:
+            what = {0xED: "an encoded surrogate (U+D800 to U+DFFF)", 0xF4: "a code point above U+10FFFF"}.get(
+                lead, "an overlong encoding"
+            )
+        else:
+            what = "an incomplete sequence"
+    return f"not valid UTF-8: {what} (byte 0x{lead:02X})"
+
+
 def count_line_ends(url, end):
     """Number of line ends in the first `end` bytes of a file."""
     import fsspec
@@ -253,8 +281,8 @@ def process_partition(url, display, start, end, function, options, staging_url, 
                     if first_line is None:
                         first_line = count_line_ends(url, start) + 1
                     result = {
-                        "error": f"{display}:{first_line + lines}: not valid UTF-8 "
-                        f"at byte {offset + exc.start} ({exc.reason})"
+                        "error": f"{display}, line {first_line + lines}, byte {exc.start + 1}: "
+                        + utf8_error(raw, exc.start)
                     }
                     errors += 1
                 else:

@@ -46,7 +46,7 @@ HOSTILE = b"".join([
 
 def reference(paths, function, options):
     """What each line gives in this process: the JSON line, or for a line that is
-    not UTF-8 the (line number, byte offset in the file) its error names."""
+    not UTF-8 the (file, line number, byte of the line) its error names."""
     call = getattr(qalamor, function)
     expected = []
     for path in paths:
@@ -54,17 +54,14 @@ def reference(paths, function, options):
         lines = data.split(b"\n")
         if lines[-1] == b"":
             lines.pop()
-        offset = 0
         for number, raw in enumerate(lines, 1):
-            start = offset
-            offset += len(raw) + 1
             raw = raw.removesuffix(b"\r")
-            if number == 1 and raw.startswith(BOM):
-                raw, start = raw[len(BOM):], start + len(BOM)
+            if number == 1:
+                raw = raw.removeprefix(BOM)
             try:
                 text = raw.decode("utf-8")
             except UnicodeDecodeError as exc:
-                expected.append((path, number, start + exc.start))
+                expected.append((path, number, exc.start + 1))
                 continue
             expected.append(json.dumps(call(text, **options), ensure_ascii=False))
     return expected
@@ -80,10 +77,10 @@ def assert_output(folder, expected):
     assert len(got) == len(expected)
     for number, (line, want) in enumerate(zip(got, expected), 1):
         if isinstance(want, tuple):
-            path, line_number, offset = want
+            path, line_number, byte = want
             error = json.loads(line)
             assert list(error) == ["error"]
-            assert error["error"].startswith(f"{path}:{line_number}: not valid UTF-8 at byte {offset} ("), line
+            assert error["error"].startswith(f"{path}, line {line_number}, byte {byte}: not valid UTF-8: "), line
         else:
             assert line == want, f"line {number}"
     manifest = json.loads((Path(folder) / dask_corpus.MANIFEST).read_text(encoding="utf-8"))
@@ -119,7 +116,7 @@ def sample(tmp_path_factory):
 def cluster():
     from distributed import LocalCluster
 
-    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster:
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0") as cluster:
         yield cluster
 
 
@@ -241,6 +238,14 @@ def test_command_line(sample, tmp_path):
     assert result.stdout == ""
     assert "10 lines, 4 errors, 1 parts" in result.stderr
     assert_output(out, reference(sample[2:], "analyze", {"fields": ["token", "lang"]}))
+    records = [json.loads(line) for line in output_lines(out)]
+    errors = [r["error"].split(": ", 1)[1] for r in records if isinstance(r, dict)]
+    assert errors == [
+        "not valid UTF-8: a byte that never appears in UTF-8 (byte 0xFF)",
+        "not valid UTF-8: an overlong encoding (byte 0xC0)",
+        "not valid UTF-8: an encoded surrogate (U+D800 to U+DFFF) (byte 0xED)",
+        "not valid UTF-8: an incomplete sequence (byte 0xE2)",
+    ]
 
     for bad in (["run_ner", "--config", '{"disable_lexicon": 1}'], ["tokenize", "--blocksize", "0"]):
         result = subprocess.run([sys.executable, str(EXAMPLE), *bad, "-o", str(tmp_path / "x"), sample[2]],
