@@ -162,7 +162,7 @@ class KillWhileWriting(distributed.WorkerPlugin):
             threading.Thread(target=self._kill_when_writing, daemon=True).start()
 
     def _kill_when_writing(self):
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 20
         moment = "before any part was written"
         while time.monotonic() < deadline:
             sizes = []
@@ -183,18 +183,20 @@ class KillWhileWriting(distributed.WorkerPlugin):
 
 def test_worker_killed_mid_run_leaves_complete_output(cluster, sample, tmp_path):
     out, marker = tmp_path / "out", tmp_path / "killed"
-    chosen = 3  # a partition in the middle of the Arabic file
+    # The second of two partitions of the Arabic file: a few hundred lines, so
+    # that the watcher sees its temporary part grow long before it is renamed.
+    chosen = 1
     plugin = KillWhileWriting(f"{dask_corpus.KEY_PREFIX}-{chosen:05d}-",
                               f"{out}.partial-*/part-{chosen:05d}.jsonl.tmp-*", str(marker))
     with distributed.Client(cluster) as client:
         client.register_plugin(plugin)
         try:
             manifest = dask_corpus.run(sample, str(out), "run_ner", scheduler=cluster.scheduler_address,
-                                       blocksize=24 * 1024, progress=False)
+                                       blocksize=64 * 1024, progress=False)
         finally:
             client.unregister_worker_plugin(plugin.name)
     assert marker.read_text() == "while writing"
-    assert len(manifest["parts"]) > chosen
+    assert len(manifest["parts"]) == 4
     assert_output(out, reference(sample, "run_ner", {}))
 
 
