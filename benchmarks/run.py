@@ -23,7 +23,7 @@ shortest phrases; the time of `import qalamor` as `-X importtime` reports it;
 and the first call of each function in a fresh process.
 
     python benchmarks/run.py [--repeat N] [--corpus-lines N] [--max-tokens N]
-                             [--only SECTION ...]
+                             [--only SECTION ...] [--functions NAME ...]
 """
 
 import argparse
@@ -72,13 +72,16 @@ def one_pass(function, inputs):
 
 
 def paired_medians(function, texts, reference, reference_inputs, repeat):
-    """Median time of one pass of `function` over `texts` and of `reference`
-    over `reference_inputs`, the two interleaved run by run."""
+    """Median time of one pass of `function` over `texts`, of `reference` over
+    `reference_inputs`, the two interleaved run by run, and the median of the
+    ratios of the runs taken side by side (which a busy machine disturbs less
+    than the ratio of the two medians)."""
     ours, theirs = [], []
     for _ in range(repeat):
         ours.append(one_pass(function, texts))
         theirs.append(one_pass(reference, reference_inputs))
-    return statistics.median(ours), statistics.median(theirs)
+    ratio = statistics.median(a / b for a, b in zip(ours, theirs))
+    return statistics.median(ours), statistics.median(theirs), ratio
 
 
 def median_seconds(function, texts, repeat):
@@ -144,12 +147,12 @@ def print_calls(groups, repeat):
             chars = sum(len(t) for t in texts)
             tokens = token_counts[kind]
             blobs = [marshal.dumps(function(t)) for t in texts]
-            seconds, floor = paired_medians(function, texts, marshal.loads, blobs, repeat)
+            seconds, floor, ratio = paired_medians(function, texts, marshal.loads, blobs, repeat)
             split = median_seconds(str.split, texts, repeat)
             per_call = seconds / len(texts) * 1e6
             print(f"{name:<22}{kind:<16}{per_call:>10.2f}{seconds / max(chars, 1) * 1e9:>10.1f}"
                   f"{seconds / max(tokens, 1) * 1e9:>10.0f}{seconds / split:>10.1f}"
-                  f"{floor / len(texts) * 1e6:>10.2f}{seconds / floor:>10.2f}")
+                  f"{floor / len(texts) * 1e6:>10.2f}{ratio:>10.2f}")
 
 
 def phrases_of(lines, tokens_per_phrase, total_tokens):
@@ -196,12 +199,13 @@ def print_lengths(repeat, max_tokens):
                     tokens = sum(len(qalamor.tokenize(p)) for p in phrases)
                     blobs = [marshal.dumps(function(p)) for p in phrases]
                     runs = max(3, repeat // 3) if n >= 10_000 else repeat
-                    seconds, floor = paired_medians(function, phrases, marshal.loads, blobs, runs)
+                    seconds, floor, ratio = paired_medians(function, phrases, marshal.loads, blobs,
+                                                           runs)
                     del blobs
                     per_token = seconds / tokens * 1e9
                     base = base or per_token
                     print(f"{name:<18}{kind:<16}{n:>9,}{per_token:>10.0f}"
-                          f"{floor / tokens * 1e9:>10.0f}{seconds / floor:>9.2f}"
+                          f"{floor / tokens * 1e9:>10.0f}{ratio:>9.2f}"
                           f"{per_token / base:>8.2f}")
     finally:
         if enabled:
@@ -272,7 +276,12 @@ def main():
     parser.add_argument("--processes", type=int, default=9,
                         help="fresh processes for the import and first-call figures")
     parser.add_argument("--only", nargs="+", choices=SECTIONS, default=SECTIONS)
+    parser.add_argument("--functions", nargs="+", metavar="NAME",
+                        help="only these rows of the per-call and per-length tables")
     args = parser.parse_args()
+    if args.functions:
+        FUNCTIONS[:] = [row for row in FUNCTIONS if row[0] in args.functions]
+        SCALING[:] = [row for row in SCALING if row[0] in args.functions]
 
     if "calls" in args.only:
         groups = load_phrases()
