@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,8 +48,27 @@ constexpr double kVariantConfidence = 0.95;
 constexpr double kOneAffixConfidence = 0.85;
 constexpr double kSecondPassConfidence = 0.7;
 
+// The affixes are a few bytes long and most words match none of them, so
+// they are compared byte by byte here, which stops at the first difference,
+// rather than through a library comparison of the whole length.
+inline bool bytes_equal(const char* a, const char* b, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+inline bool has_prefix(std::string_view s, std::string_view prefix) noexcept {
+    return s.size() >= prefix.size() && bytes_equal(s.data(), prefix.data(), prefix.size());
+}
+
+inline bool has_suffix(std::string_view s, std::string_view suffix) noexcept {
+    return s.size() >= suffix.size() &&
+           bytes_equal(s.data() + s.size() - suffix.size(), suffix.data(), suffix.size());
+}
+
 bool has_variant(std::string_view s) {
-    return s.ends_with(kTehMarbuta);
+    return has_suffix(s, kTehMarbuta);
 }
 
 // The teh-marbuta variant of `s` (which ends with teh marbuta), written into
@@ -62,7 +82,7 @@ std::string_view variant_into(std::string& buffer, std::string_view s) {
 // The candidate that matched: its stem, what was stripped (empty: nothing)
 // and the readings of its key.
 struct Hit {
-    const std::vector<Entry>* entries = nullptr;
+    std::span<const Entry> entries;
     std::string_view stem;
     std::string_view prefix;
     std::string_view suffix;
@@ -71,9 +91,9 @@ struct Hit {
 // Looks one candidate stem up; on a hit records it in `hit`.
 bool probe(const Lexicon& lex, std::string_view stem, std::string_view prefix,
            std::string_view suffix, Hit& hit) {
-    const std::vector<Entry>* entries = lexicon_find(lex, stem);
-    if (entries == nullptr) return false;
-    hit = Hit{entries, stem, prefix, suffix};
+    const auto entries = lexicon_find(lex, stem);
+    if (!entries) return false;
+    hit = Hit{*entries, stem, prefix, suffix};
     return true;
 }
 
@@ -86,7 +106,7 @@ TokenAnalysis no_match(std::string_view word) {
 TokenAnalysis matched(std::string_view word, const Hit& hit, bool first_pass) {
     TokenAnalysis record;
     record.token = std::string(word);
-    record.entries = *hit.entries;
+    record.entries.assign(hit.entries.begin(), hit.entries.end());
     StemMatch stem;
     stem.matched_stem = std::string(hit.stem);
     if (!hit.prefix.empty()) stem.stripped_prefix = std::string(hit.prefix);
@@ -107,11 +127,11 @@ bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars, st
                 Hit& hit) {
     if (has_variant(word) && probe(lex, variant_into(buffer, word), {}, {}, hit)) return true;
     for (const Affix& prefix : kStripPrefixes) {
-        if (!word.starts_with(prefix.text) || chars - prefix.chars < 2) continue;
+        if (!has_prefix(word, prefix.text) || chars - prefix.chars < 2) continue;
         if (probe(lex, word.substr(prefix.text.size()), prefix.text, {}, hit)) return true;
     }
     for (const Affix& suffix : kStripSuffixes) {
-        if (!word.ends_with(suffix.text) || chars - suffix.chars < 2) continue;
+        if (!has_suffix(word, suffix.text) || chars - suffix.chars < 2) continue;
         const std::string_view before = word.substr(0, word.size() - suffix.text.size());
         if (probe(lex, before, {}, suffix.text, hit)) return true;
     }
@@ -124,7 +144,7 @@ bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars, st
 bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars, std::string& buffer,
                  Hit& hit) {
     for (const Affix& prefix : kStripPrefixes) {
-        if (!word.starts_with(prefix.text)) continue;
+        if (!has_prefix(word, prefix.text)) continue;
         const std::size_t rest_chars = chars - prefix.chars;
         if (rest_chars < 3) continue;
         const std::string_view rest = word.substr(prefix.text.size());
@@ -132,13 +152,13 @@ bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars, s
             return true;
         }
         for (const Affix& suffix : kStripSuffixes) {
-            if (!rest.ends_with(suffix.text) || rest_chars - suffix.chars < 2) continue;
+            if (!has_suffix(rest, suffix.text) || rest_chars - suffix.chars < 2) continue;
             const std::string_view part = rest.substr(0, rest.size() - suffix.text.size());
             if (probe(lex, part, prefix.text, suffix.text, hit)) return true;
         }
     }
     for (const Affix& suffix : kStripSuffixes) {
-        if (!word.ends_with(suffix.text) || chars - suffix.chars < 3) continue;
+        if (!has_suffix(word, suffix.text) || chars - suffix.chars < 3) continue;
         const std::string_view before = word.substr(0, word.size() - suffix.text.size());
         if (has_variant(before) && probe(lex, variant_into(buffer, before), {}, suffix.text, hit)) {
             return true;
@@ -153,10 +173,10 @@ TokenAnalysis analyze_word(const Lexicon& lex, std::string_view word, bool disab
                            bool disable_morphology) {
     if (disable_lexicon) return no_match(word);
 
-    if (const std::vector<Entry>* entries = lexicon_find(lex, word)) {
+    if (const auto entries = lexicon_find(lex, word)) {
         TokenAnalysis record;
         record.token = std::string(word);
-        record.entries = *entries;
+        record.entries.assign(entries->begin(), entries->end());
         record.confidence = kDirectConfidence;
         return record;
     }
