@@ -16,6 +16,9 @@ itself so that both see the same machine load:
   can go below; "× floor" is the distance to that limit. For a function that
   returns one string, the floor is decoding that string from UTF-8.
 
+Times are CPU time of the process (`time.process_time`), which leaves out the
+time spent waiting for a core on a busy machine.
+
 Then, with the garbage collector disabled so that the module's own scaling is
 seen alone, the cost per token of the same corpus text cut into phrases of 10
 to 100,000 tokens, with the floor of each row and the growth against the
@@ -65,10 +68,12 @@ def load_corpus(limit=None):
 
 
 def one_pass(function, inputs):
-    start = time.perf_counter()
+    # CPU time of this process: on a busy machine the time spent waiting for
+    # a core is left out, so that the figures measure the work alone.
+    start = time.process_time()
     for item in inputs:
         function(item)
-    return time.perf_counter() - start
+    return time.process_time() - start
 
 
 def paired_medians(function, texts, reference, reference_inputs, repeat):
@@ -188,25 +193,34 @@ def print_lengths(repeat, max_tokens):
     print("-" * len(header))
     batches = {kind: {n: phrases_of(lines, n, max_tokens) for n in lengths}
                for kind, lines in corpus.items()}
+    counts = {kind: {n: sum(len(qalamor.tokenize(p)) for p in batches[kind][n]) for n in lengths}
+              for kind in corpus}
+    runs = max(3, repeat // 3)
     enabled = gc.isenabled()
     gc.disable()
     try:
         for name, function in SCALING:
             for kind in corpus:
+                # The lengths take turns within each run, so that a change in
+                # the machine's load falls on all of them alike.
+                blobs = {n: [marshal.dumps(function(p)) for p in batches[kind][n]]
+                         for n in lengths}
+                ours = {n: [] for n in lengths}
+                floors = {n: [] for n in lengths}
+                for _ in range(runs):
+                    for n in lengths:
+                        ours[n].append(one_pass(function, batches[kind][n]))
+                        floors[n].append(one_pass(marshal.loads, blobs[n]))
+                del blobs
                 base = None
                 for n in lengths:
-                    phrases = batches[kind][n]
-                    tokens = sum(len(qalamor.tokenize(p)) for p in phrases)
-                    blobs = [marshal.dumps(function(p)) for p in phrases]
-                    runs = max(3, repeat // 3) if n >= 10_000 else repeat
-                    seconds, floor, ratio = paired_medians(function, phrases, marshal.loads, blobs,
-                                                           runs)
-                    del blobs
-                    per_token = seconds / tokens * 1e9
+                    tokens = counts[kind][n]
+                    per_token = statistics.median(ours[n]) / tokens * 1e9
+                    floor = statistics.median(floors[n]) / tokens * 1e9
+                    ratio = statistics.median(a / b for a, b in zip(ours[n], floors[n]))
                     base = base or per_token
-                    print(f"{name:<18}{kind:<16}{n:>9,}{per_token:>10.0f}"
-                          f"{floor / tokens * 1e9:>10.0f}{ratio:>9.2f}"
-                          f"{per_token / base:>8.2f}")
+                    print(f"{name:<18}{kind:<16}{n:>9,}{per_token:>10.0f}{floor:>10.0f}"
+                          f"{ratio:>9.2f}{per_token / base:>8.2f}")
     finally:
         if enabled:
             gc.enable()
