@@ -25,6 +25,10 @@ std::optional<std::span<const Entry>> Lexicon::find(std::string_view key) const 
 
 namespace {
 
+std::string_view text(embedded::TextRef ref) noexcept {
+    return embedded::text_of(embedded::lexicon_text, ref);
+}
+
 Lexicon build_lexicon() {
     Lexicon lex;
     lex.reserve(embedded::lexicon_keys_size, embedded::lexicon_entries_size);
@@ -35,14 +39,15 @@ Lexicon build_lexicon() {
         for (std::size_t e = key.first; e < key.first + key.count; ++e) {
             const embedded::LexiconEntry& row = embedded::lexicon_entries[e];
             readings.push_back(Entry{
-                row.lang,
-                row.has_latin_word ? std::optional<std::string_view>(row.latin_word) : std::nullopt,
+                text(row.lang),
+                row.has_latin_word ? std::optional<std::string_view>(text(row.latin_word))
+                                   : std::nullopt,
                 row.prob,
-                row.category,
+                text(row.category),
             });
         }
         // A key given twice keeps its last readings.
-        lex.add(key.key, readings);
+        lex.add(text(key.key), readings);
     }
     return lex;
 }
