@@ -1,5 +1,8 @@
 #include "ner/ner_resources.hpp"
 
+#include <cstdint>
+#include <iterator>
+
 #include "resources/gazetteer_data.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
@@ -76,14 +79,89 @@ const GazetteerGroups& gazetteer_groups() {
     return groups;
 }
 
-bool word_is_one_of(std::string_view word, ner_words::Table table) noexcept {
+namespace {
+
+// The fixed word tables, one bit each in the index below.
+constexpr const ner_words::Table* kTables[] = {
+    &ner_words::boundary_words,  &ner_words::title_words,           &ner_words::place_trigger_words,
+    &ner_words::building_words,  &ner_words::org_trigger_words,     &ner_words::institution_words,
+    &ner_words::facility_words,  &ner_words::event_words,           &ner_words::name_clitics,
+    &ner_words::norp_prefixes,   &ner_words::place_prefixes,        &ner_words::org_modifier_words,
+    &ner_words::name_connectors, &ner_words::location_prepositions,
+};
+static_assert(std::size(kTables) <= 32);
+
+// Every entry of the fixed tables with the tables that hold it, and every
+// entry that starts with the article, without it: the membership tests of
+// word_is_one_of and word_in_list become a few probes instead of a scan of
+// the table.
+struct TableIndex {
+    WordMap<std::uint32_t> entries;
+    WordMap<std::uint32_t> entries_without_article;
+};
+
+const TableIndex& table_index() {
+    static const TableIndex index = [] {
+        TableIndex built;
+        for (std::size_t k = 0; k < std::size(kTables); ++k) {
+            const std::uint32_t bit = std::uint32_t{1} << k;
+            for (std::string_view entry : *kTables[k]) {
+                built.entries[entry] |= bit;
+                if (entry.starts_with(kArticle)) {
+                    built.entries_without_article[entry.substr(kArticle.size())] |= bit;
+                }
+            }
+        }
+        return built;
+    }();
+    return index;
+}
+
+// The bit of one of the fixed tables, or 0 for another list.
+std::uint32_t table_bit(ner_words::Table table) noexcept {
+    for (std::size_t k = 0; k < std::size(kTables); ++k) {
+        if (kTables[k]->items == table.items && kTables[k]->size == table.size) {
+            return std::uint32_t{1} << k;
+        }
+    }
+    return 0;
+}
+
+std::uint32_t bits_of(const WordMap<std::uint32_t>& map, std::string_view word) noexcept {
+    const std::uint32_t* bits = map.find(word);
+    return bits ? *bits : 0;
+}
+
+// The tables in which `word` is an entry.
+std::uint32_t tables_holding(std::string_view word) {
+    return bits_of(table_index().entries, word);
+}
+
+// The tables that word_in_list finds `word` in: an entry e as e, "ال"+e or
+// "و"+e, or an entry that is "ال"+word.
+std::uint32_t tables_listing(std::string_view word) {
+    const TableIndex& index = table_index();
+    std::uint32_t bits =
+        bits_of(index.entries, word) | bits_of(index.entries_without_article, word);
+    if (word.starts_with(kArticle)) bits |= bits_of(index.entries, word.substr(kArticle.size()));
+    if (word.starts_with(kConjunction)) {
+        bits |= bits_of(index.entries, word.substr(kConjunction.size()));
+    }
+    return bits;
+}
+
+}  // namespace
+
+bool word_is_one_of(std::string_view word, ner_words::Table table) {
+    if (const std::uint32_t bit = table_bit(table)) return (tables_holding(word) & bit) != 0;
     for (std::string_view entry : table) {
         if (word == entry) return true;
     }
     return false;
 }
 
-bool word_in_list(std::string_view word, ner_words::Table table) noexcept {
+bool word_in_list(std::string_view word, ner_words::Table table) {
+    if (const std::uint32_t bit = table_bit(table)) return (tables_listing(word) & bit) != 0;
     for (std::string_view entry : table) {
         if (word == entry || is_prefixed(word, kArticle, entry) ||
             is_prefixed(word, kConjunction, entry) || is_prefixed(entry, kArticle, word)) {
@@ -93,12 +171,12 @@ bool word_in_list(std::string_view word, ner_words::Table table) noexcept {
     return false;
 }
 
-bool token_in_list(const TokenAnalysis& token, ner_words::Table table) noexcept {
+bool token_in_list(const TokenAnalysis& token, ner_words::Table table) {
     return word_in_list(token.token, table) ||
            (token.stem && word_is_one_of(token.stem->matched_stem, table));
 }
 
-bool is_boundary_word(std::string_view text) noexcept {
+bool is_boundary_word(std::string_view text) {
     if (word_is_one_of(text, ner_words::boundary_words)) return true;
     if (text == "أو" || text == kConjunction) return true;
     if (text.empty()) return false;
@@ -106,34 +184,34 @@ bool is_boundary_word(std::string_view text) noexcept {
     return is_punctuation(unicode::decode_next(text, pos));
 }
 
-bool is_title_token(const TokenAnalysis& token) noexcept {
+bool is_title_token(const TokenAnalysis& token) {
     return token_in_list(token, ner_words::title_words);
 }
 
-bool is_place_trigger(const TokenAnalysis& token) noexcept {
+bool is_place_trigger(const TokenAnalysis& token) {
     return word_in_list(token.token, ner_words::place_trigger_words) ||
            word_in_list(token.token, ner_words::building_words) ||
            (token.stem && word_is_one_of(token.stem->matched_stem, ner_words::place_trigger_words));
 }
 
-bool is_org_trigger(const TokenAnalysis& token) noexcept {
+bool is_org_trigger(const TokenAnalysis& token) {
     return token_in_list(token, ner_words::org_trigger_words);
 }
 
-bool is_institution_word(std::string_view word) noexcept {
+bool is_institution_word(std::string_view word) {
     return word_in_list(word, ner_words::institution_words);
 }
 
-bool is_facility_token(const TokenAnalysis& token) noexcept {
+bool is_facility_token(const TokenAnalysis& token) {
     return token_in_list(token, ner_words::facility_words) ||
            token_in_list(token, ner_words::institution_words);
 }
 
-bool is_event_token(const TokenAnalysis& token) noexcept {
+bool is_event_token(const TokenAnalysis& token) {
     return token_in_list(token, ner_words::event_words);
 }
 
-bool is_org_modifier(std::string_view word) noexcept {
+bool is_org_modifier(std::string_view word) {
     using ner_words::org_modifier_words;
     if (word_is_one_of(word, org_modifier_words)) return true;
     std::string_view s = word;
@@ -142,10 +220,8 @@ bool is_org_modifier(std::string_view word) noexcept {
     if (s.starts_with(kArticle) && word_is_one_of(s.substr(kArticle.size()), org_modifier_words)) {
         return true;
     }
-    for (std::string_view entry : org_modifier_words) {
-        if (is_prefixed(entry, kArticle, s)) return true;
-    }
-    return false;
+    // An entry that is "ال" followed by s.
+    return (bits_of(table_index().entries_without_article, s) & table_bit(org_modifier_words)) != 0;
 }
 
 bool is_person_name(std::string_view text, std::string_view form) {
@@ -176,7 +252,7 @@ bool is_norp_word(std::string_view word) {
     return false;
 }
 
-bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) noexcept {
+bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) {
     return i != 0 && i <= tokens.size() &&
            word_is_one_of(tokens[i - 1].token, ner_words::location_prepositions);
 }

@@ -107,4 +107,38 @@ class WordMap {
     std::size_t mask_ = 0;
 };
 
+// A set of byte strings (views whose bytes outlive the set) over WordMap,
+// which also keeps its keys in the order of first insertion.
+class WordSet {
+  public:
+    std::size_t size() const noexcept { return keys_.size(); }
+    void reserve(std::size_t keys) {
+        index_.reserve(keys);
+        keys_.reserve(keys);
+    }
+
+    // Inserts `key`; false when it was already there.
+    bool insert(std::string_view key) {
+        bool& present = index_[key];
+        if (present) return false;
+        present = true;
+        keys_.push_back(key);
+        return true;
+    }
+
+    template <class Iterator>
+    void insert(Iterator first, Iterator last) {
+        for (; first != last; ++first) insert(*first);
+    }
+
+    bool contains(std::string_view key) const noexcept { return index_.contains(key); }
+
+    std::vector<std::string_view>::const_iterator begin() const noexcept { return keys_.begin(); }
+    std::vector<std::string_view>::const_iterator end() const noexcept { return keys_.end(); }
+
+  private:
+    WordMap<bool> index_;
+    std::vector<std::string_view> keys_;
+};
+
 }  // namespace qalamor
