@@ -39,7 +39,7 @@ Lexicon build_lexicon() {
         for (std::size_t e = key.first; e < key.first + key.count; ++e) {
             const embedded::LexiconEntry& row = embedded::lexicon_entries[e];
             readings.push_back(Entry{
-                text(row.lang),
+                language_label(text(row.lang)),
                 row.has_latin_word ? std::optional<std::string_view>(text(row.latin_word))
                                    : std::nullopt,
                 row.prob,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "router/language.hpp"
 #include "router/word_map.hpp"
 
 namespace qalamor {
@@ -17,7 +18,7 @@ namespace qalamor {
 // One reading of a word. The strings point into embedded data that lives for
 // the whole process.
 struct Entry {
-    std::string_view lang;
+    LanguageLabel lang;
     std::optional<std::string_view> latin_word;
     double prob;
     std::string_view category;
