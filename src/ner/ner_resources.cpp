@@ -81,7 +81,8 @@ const GazetteerGroups& gazetteer_groups() {
 
 namespace {
 
-// The fixed word tables, one bit each in the index below.
+// The fixed word tables, one bit each in the index below (in the order of
+// TableBit).
 constexpr const ner_words::Table* kTables[] = {
     &ner_words::boundary_words,  &ner_words::title_words,           &ner_words::place_trigger_words,
     &ner_words::building_words,  &ner_words::org_trigger_words,     &ner_words::institution_words,
@@ -89,26 +90,41 @@ constexpr const ner_words::Table* kTables[] = {
     &ner_words::norp_prefixes,   &ner_words::place_prefixes,        &ner_words::org_modifier_words,
     &ner_words::name_connectors, &ner_words::location_prepositions,
 };
-static_assert(std::size(kTables) <= 32);
 
-// Every entry of the fixed tables with the tables that hold it, and every
-// entry that starts with the article, without it: the membership tests of
-// word_is_one_of and word_in_list become a few probes instead of a scan of
-// the table.
-struct TableIndex {
-    WordMap<std::uint32_t> entries;
-    WordMap<std::uint32_t> entries_without_article;
+enum TableBit : std::uint32_t {
+    kBoundary = 1u << 0,
+    kTitle = 1u << 1,
+    kPlaceTrigger = 1u << 2,
+    kBuilding = 1u << 3,
+    kOrgTrigger = 1u << 4,
+    kInstitution = 1u << 5,
+    kFacility = 1u << 6,
+    kEvent = 1u << 7,
+    kOrgModifier = 1u << 11,
+    kLocationPreposition = 1u << 13,
+};
+static_assert(std::size(kTables) == 14);
+
+// For a word: the tables that hold it as an entry, and the tables that hold
+// "ال" followed by it.
+struct TableBits {
+    std::uint32_t entry = 0;
+    std::uint32_t after_article = 0;
 };
 
-const TableIndex& table_index() {
-    static const TableIndex index = [] {
-        TableIndex built;
+// Every entry of the fixed tables (and every entry that starts with the
+// article, without it) with its table bits: the membership tests of
+// word_is_one_of and word_in_list become one to three probes instead of a
+// scan of the table.
+const WordMap<TableBits>& table_index() {
+    static const WordMap<TableBits> index = [] {
+        WordMap<TableBits> built;
         for (std::size_t k = 0; k < std::size(kTables); ++k) {
             const std::uint32_t bit = std::uint32_t{1} << k;
             for (std::string_view entry : *kTables[k]) {
-                built.entries[entry] |= bit;
+                built[entry].entry |= bit;
                 if (entry.starts_with(kArticle)) {
-                    built.entries_without_article[entry.substr(kArticle.size())] |= bit;
+                    built[entry.substr(kArticle.size())].after_article |= bit;
                 }
             }
         }
@@ -127,33 +143,32 @@ std::uint32_t table_bit(ner_words::Table table) noexcept {
     return 0;
 }
 
-std::uint32_t bits_of(const WordMap<std::uint32_t>& map, std::string_view word) noexcept {
-    const std::uint32_t* bits = map.find(word);
-    return bits ? *bits : 0;
-}
-
-// The tables in which `word` is an entry.
-std::uint32_t tables_holding(std::string_view word) {
-    return bits_of(table_index().entries, word);
+TableBits bits_of(std::string_view word) {
+    const TableBits* bits = table_index().find(word);
+    return bits ? *bits : TableBits{};
 }
 
 // The tables that word_in_list finds `word` in: an entry e as e, "ال"+e or
 // "و"+e, or an entry that is "ال"+word.
 std::uint32_t tables_listing(std::string_view word) {
-    const TableIndex& index = table_index();
-    std::uint32_t bits =
-        bits_of(index.entries, word) | bits_of(index.entries_without_article, word);
-    if (word.starts_with(kArticle)) bits |= bits_of(index.entries, word.substr(kArticle.size()));
-    if (word.starts_with(kConjunction)) {
-        bits |= bits_of(index.entries, word.substr(kConjunction.size()));
-    }
+    const TableBits own = bits_of(word);
+    std::uint32_t bits = own.entry | own.after_article;
+    if (word.starts_with(kArticle)) bits |= bits_of(word.substr(kArticle.size())).entry;
+    if (word.starts_with(kConjunction)) bits |= bits_of(word.substr(kConjunction.size())).entry;
     return bits;
+}
+
+// word_in_list on the token text for the tables `listed`, or its stem an
+// entry of the tables `stem_held`.
+bool token_listed(const TokenAnalysis& token, std::uint32_t listed, std::uint32_t stem_held) {
+    return (tables_listing(token.token) & listed) != 0 ||
+           (token.stem && (bits_of(token.stem->matched_stem).entry & stem_held) != 0);
 }
 
 }  // namespace
 
 bool word_is_one_of(std::string_view word, ner_words::Table table) {
-    if (const std::uint32_t bit = table_bit(table)) return (tables_holding(word) & bit) != 0;
+    if (const std::uint32_t bit = table_bit(table)) return (bits_of(word).entry & bit) != 0;
     for (std::string_view entry : table) {
         if (word == entry) return true;
     }
@@ -177,7 +192,7 @@ bool token_in_list(const TokenAnalysis& token, ner_words::Table table) {
 }
 
 bool is_boundary_word(std::string_view text) {
-    if (word_is_one_of(text, ner_words::boundary_words)) return true;
+    if ((bits_of(text).entry & kBoundary) != 0) return true;
     if (text == "أو" || text == kConjunction) return true;
     if (text.empty()) return false;
     std::size_t pos = 0;
@@ -185,43 +200,38 @@ bool is_boundary_word(std::string_view text) {
 }
 
 bool is_title_token(const TokenAnalysis& token) {
-    return token_in_list(token, ner_words::title_words);
+    return token_listed(token, kTitle, kTitle);
 }
 
 bool is_place_trigger(const TokenAnalysis& token) {
-    return word_in_list(token.token, ner_words::place_trigger_words) ||
-           word_in_list(token.token, ner_words::building_words) ||
-           (token.stem && word_is_one_of(token.stem->matched_stem, ner_words::place_trigger_words));
+    return token_listed(token, kPlaceTrigger | kBuilding, kPlaceTrigger);
 }
 
 bool is_org_trigger(const TokenAnalysis& token) {
-    return token_in_list(token, ner_words::org_trigger_words);
+    return token_listed(token, kOrgTrigger, kOrgTrigger);
 }
 
 bool is_institution_word(std::string_view word) {
-    return word_in_list(word, ner_words::institution_words);
+    return (tables_listing(word) & kInstitution) != 0;
 }
 
 bool is_facility_token(const TokenAnalysis& token) {
-    return token_in_list(token, ner_words::facility_words) ||
-           token_in_list(token, ner_words::institution_words);
+    return token_listed(token, kFacility | kInstitution, kFacility | kInstitution);
 }
 
 bool is_event_token(const TokenAnalysis& token) {
-    return token_in_list(token, ner_words::event_words);
+    return token_listed(token, kEvent, kEvent);
 }
 
 bool is_org_modifier(std::string_view word) {
-    using ner_words::org_modifier_words;
-    if (word_is_one_of(word, org_modifier_words)) return true;
+    const auto entry_of = [](std::string_view w) { return (bits_of(w).entry & kOrgModifier) != 0; };
+    if (entry_of(word)) return true;
     std::string_view s = word;
     if (s.ends_with(kTehMarbuta)) s.remove_suffix(kTehMarbuta.size());
-    if (word_is_one_of(s, org_modifier_words)) return true;
-    if (s.starts_with(kArticle) && word_is_one_of(s.substr(kArticle.size()), org_modifier_words)) {
-        return true;
-    }
+    if (entry_of(s)) return true;
+    if (s.starts_with(kArticle) && entry_of(s.substr(kArticle.size()))) return true;
     // An entry that is "ال" followed by s.
-    return (bits_of(table_index().entries_without_article, s) & table_bit(org_modifier_words)) != 0;
+    return (bits_of(s).after_article & kOrgModifier) != 0;
 }
 
 bool is_person_name(std::string_view text, std::string_view form) {
@@ -254,7 +264,7 @@ bool is_norp_word(std::string_view word) {
 
 bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) {
     return i != 0 && i <= tokens.size() &&
-           word_is_one_of(tokens[i - 1].token, ner_words::location_prepositions);
+           (bits_of(tokens[i - 1].token).entry & kLocationPreposition) != 0;
 }
 
 }  // namespace qalamor

@@ -1,6 +1,5 @@
 #include "unicode/utf8.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -120,7 +119,9 @@ std::size_t code_point_count(std::string_view text) noexcept {
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, text.data() + i, 8);
-        continuations += static_cast<std::size_t>(std::popcount((w >> 7) & ~(w >> 6) & kLowBits));
+        // One 0/1 per byte, summed into the top byte by the multiplication.
+        continuations +=
+            static_cast<std::size_t>((((w >> 7) & ~(w >> 6) & kLowBits) * kLowBits) >> 56);
     }
     for (; i < text.size(); ++i)
         continuations += is_continuation(static_cast<unsigned char>(text[i]));
