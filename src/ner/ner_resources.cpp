@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include "resources/gazetteer_data.hpp"
 #include "unicode/char_classes.hpp"
@@ -20,13 +21,72 @@ void insert_all(NameSet& set, embedded::StringList list) {
     for (std::size_t k = 0; k < list.size; ++k) set.insert(list.items[k]);
 }
 
+// The first eight bytes of a word (fewer when it is shorter), first byte lowest.
+std::uint64_t head_of(std::string_view word) noexcept {
+    std::uint64_t head = 0;
+    const std::size_t n = word.size() < 8 ? word.size() : 8;
+    for (std::size_t i = 0; i < n; ++i) {
+        head |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+    }
+    return head;
+}
+
+// A prefix table with each entry's bytes packed as by head_of, so that a
+// word's head decides each entry with one mask and compare. Entries longer
+// than eight bytes are compared in full.
+class PrefixTable {
+  public:
+    explicit PrefixTable(ner_words::Table table) {
+        for (std::string_view entry : table) {
+            const std::uint64_t mask = entry.size() >= 8
+                                           ? ~std::uint64_t{0}
+                                           : (std::uint64_t{1} << (8 * entry.size())) - 1;
+            items_.push_back(Item{entry, head_of(entry), mask});
+        }
+    }
+
+    // Calls `test(rest)` for every entry `word` starts with, in table order,
+    // until one returns true.
+    template <class Test>
+    bool any_rest(std::string_view word, Test test) const {
+        const std::uint64_t head = head_of(word);
+        for (const Item& item : items_) {
+            if (word.size() < item.text.size() || (head & item.mask) != item.packed) continue;
+            if (item.text.size() > 8 && !word.starts_with(item.text)) continue;
+            if (test(word.substr(item.text.size()))) return true;
+        }
+        return false;
+    }
+
+  private:
+    struct Item {
+        std::string_view text;
+        std::uint64_t packed;
+        std::uint64_t mask;
+    };
+    std::vector<Item> items_;
+};
+
+const PrefixTable& name_clitic_table() {
+    static const PrefixTable table(ner_words::name_clitics);
+    return table;
+}
+
+const PrefixTable& place_prefix_table() {
+    static const PrefixTable table(ner_words::place_prefixes);
+    return table;
+}
+
+const PrefixTable& norp_prefix_table() {
+    static const PrefixTable table(ner_words::norp_prefixes);
+    return table;
+}
+
 // A bare first name, or one after a single clitic.
 bool is_name_form(const NameSet& persons, std::string_view word) {
     if (persons.contains(word)) return true;
-    for (std::string_view prefix : ner_words::name_clitics) {
-        if (word.starts_with(prefix) && persons.contains(word.substr(prefix.size()))) return true;
-    }
-    return false;
+    return name_clitic_table().any_rest(
+        word, [&](std::string_view rest) { return persons.contains(rest); });
 }
 
 // `word` equals `prefix` followed by `entry`, without building the concatenation.
@@ -242,24 +302,17 @@ bool is_person_name(std::string_view text, std::string_view form) {
 bool is_place_name(std::string_view word) {
     const GazetteerNames& names = gazetteer_names();
     if (names.place_names.contains(word)) return true;
-    for (std::string_view prefix : ner_words::place_prefixes) {
-        if (!word.starts_with(prefix)) continue;
-        const std::string_view rest = word.substr(prefix.size());
+    return place_prefix_table().any_rest(word, [&](std::string_view rest) {
         // "ال" + rest is a place name exactly when rest is one without its article.
-        if (names.place_names.contains(rest) || names.place_names_without_article.contains(rest)) {
-            return true;
-        }
-    }
-    return false;
+        return names.place_names.contains(rest) || names.place_names_without_article.contains(rest);
+    });
 }
 
 bool is_norp_word(std::string_view word) {
     const NameSet& words = gazetteer_groups().any_group;
     if (words.contains(word)) return true;
-    for (std::string_view prefix : ner_words::norp_prefixes) {
-        if (word.starts_with(prefix) && words.contains(word.substr(prefix.size()))) return true;
-    }
-    return false;
+    return norp_prefix_table().any_rest(
+        word, [&](std::string_view rest) { return words.contains(rest); });
 }
 
 bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) {
