@@ -1,6 +1,8 @@
 // The process-wide lexicon, built on first use from the embedded document.
 #include "router/lexicon.hpp"
 
+#include <cstdint>
+
 #include "resources/embedded.hpp"
 
 namespace qalamor {
@@ -33,13 +35,25 @@ Lexicon build_lexicon() {
     Lexicon lex;
     lex.reserve(embedded::lexicon_keys_size, embedded::lexicon_entries_size);
     std::vector<Entry> readings;
+    // Every distinct text is stored once, so equal languages have equal
+    // places in the text: the label of the last one read is kept rather than
+    // looked up again for each reading (most readings share one language).
+    embedded::TextRef last_lang{UINT32_MAX, 0};
+    LanguageLabel last_label;
+    const auto label_of = [&](embedded::TextRef lang) {
+        if (lang.offset != last_lang.offset || lang.size != last_lang.size) {
+            last_lang = lang;
+            last_label = language_label(text(lang));
+        }
+        return last_label;
+    };
     for (std::size_t k = 0; k < embedded::lexicon_keys_size; ++k) {
         const embedded::LexiconKey& key = embedded::lexicon_keys[k];
         readings.clear();
         for (std::size_t e = key.first; e < key.first + key.count; ++e) {
             const embedded::LexiconEntry& row = embedded::lexicon_entries[e];
             readings.push_back(Entry{
-                language_label(text(row.lang)),
+                label_of(row.lang),
                 row.has_latin_word ? std::optional<std::string_view>(text(row.latin_word))
                                    : std::nullopt,
                 row.prob,
