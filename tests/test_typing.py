@@ -252,6 +252,17 @@ def test_typed_usage_passes_mypy_strict(mypy_cache, tmp_path):
     assert result.returncode == 0, result.stdout + result.stderr
 
 
+@static_check
+def test_readme_typed_example_passes_mypy_strict(mypy_cache, tmp_path):
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    (example,) = [block for block in re.findall(r"```python\n(.*?)```", readme, re.S)
+                  if "TYPE_CHECKING" in block]
+    path = tmp_path / "readme_example.py"
+    path.write_text(example, encoding="utf-8")
+    result = mypy([str(path)], mypy_cache, tmp_path)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
 def expected_errors(path):
     """{line: mypy error code} from the `# expect: CODE` comments of a file."""
     lines = path.read_text(encoding="utf-8").splitlines()
