@@ -15,7 +15,7 @@ Errors:
   so ``except Exception`` does not hide it. It is created on first need and is
   not an attribute of the module: ``qalamor.InternalError`` cannot be named in
   an ``except`` clause; recognise it by ``type(e).__module__ == "qalamor"`` and
-  ``type(e).__name__ == "InternalError"``.
+  ``type(e).__qualname__ == "InternalError"``.
 - Running out of memory raises ``MemoryError``.
 
 The record types below (``Token``, ``TokenAnalysis``, ``NerResult`` ...) are
