@@ -1,8 +1,9 @@
 """The type stubs (the qalamor-stubs package) against the module and the type checkers.
 
 The record types and Literal sets are read from the installed stub file and
-compared with real results, so the stubs cannot drift from the module; the
-static checks run mypy (stubtest and --strict) and pyright on tests/typing.
+compared with the core's record descriptions and enumerations and with real
+results, so the stubs cannot drift from the module; the static checks run mypy
+(stubtest and --strict) and pyright on tests/typing.
 """
 
 import ast
@@ -168,6 +169,52 @@ def test_config_keys_are_the_five_switches(stub):
     assert list(stub.records["NerConfig"]) == [
         "disable_lexicon", "disable_morphology", "disable_semantic", "disable_temporal",
         "disable_ner_triggers"]
+
+
+# The core describes every result record once (src/results/fields.hpp) and
+# keeps every labelled value as an enumeration written by to_text; the stubs
+# must say the same.
+CORE = ROOT / "src"
+CORE_RECORD_NAMES = {"CompactRecord": "CompactToken", "EntitySpan": "Entity"}
+CORE_ENUMS = {  # alias in the stubs: (header, enumeration)
+    "_Script": ("normalize/script.hpp", "Script"),
+    "_Method": ("normalize/combined.hpp", "NormalizeMethod"),
+    "_SemanticLabel": ("semantics/semantic_label.hpp", "SemanticLabel"),
+    "_EntityType": ("ner/entity_type.hpp", "EntityType"),
+    "_CodeSwitchLanguage": ("router/language.hpp", "Language"),
+}
+
+
+def core_enum_texts(header, enum):
+    """The texts to_text gives for the values of an enumeration of the core."""
+    text = (CORE / header).read_text(encoding="utf-8")
+    found = re.search(r"std::string_view to_text\(" + enum + r" \w+\) noexcept \{(.*?)\n\}", text, re.S)
+    assert found, f"no to_text({enum}) in {header}"
+    return re.findall(r'return "([^"]+)";', found.group(1))
+
+
+def core_records():
+    """{record: [key, ...]} from the for_each_field descriptions of the core."""
+    text = (CORE / "results" / "fields.hpp").read_text(encoding="utf-8")
+    members = re.findall(r"(\w+),", re.search(r"enum class FieldKey[^{]*\{(.*?)\};", text, re.S).group(1))
+    names = re.findall(r'"(\w+)"', re.search(r"kNames\[\] = \{(.*?)\};", text, re.S).group(1))
+    key_text = dict(zip(members, names, strict=True))
+    return {CORE_RECORD_NAMES.get(m.group(1), m.group(1)):
+            [key_text[key] for key in re.findall(r"FieldKey::(\w+)", m.group(2))]
+            for m in re.finditer(r"void for_each_field\(const (\w+)& \w+, Visitor&& v\) \{(.*?)\n\}",
+                                 text, re.S)}
+
+
+def test_records_have_the_keys_of_the_core_descriptions(stub):
+    records = core_records()
+    assert set(records) == set(stub.records) - {"NerConfig"}
+    for name, keys in records.items():
+        assert keys == list(stub.records[name]), name
+
+
+@pytest.mark.parametrize("alias", CORE_ENUMS)
+def test_closed_sets_are_the_values_of_the_core_enumerations(stub, alias):
+    assert sorted(core_enum_texts(*CORE_ENUMS[alias])) == sorted(stub.aliases[alias])
 
 
 # Texts that between them give every value of every closed set.
