@@ -1,0 +1,28 @@
+// The JSON Lines output format.
+#include "cli/json_value.hpp"
+#include "cli/output_format.hpp"
+
+namespace qalamor::cli {
+namespace {
+
+class JsonLines final : public OutputFormat {
+  public:
+    void result(std::string& out, std::string_view, const Outcome& outcome) const override {
+        append_json(out, outcome);
+        out.push_back('\n');
+    }
+
+    void fault(std::string& out, std::string_view message) const override {
+        out.append("{\"error\": ");
+        append_json_string(out, message);
+        out.append("}\n");
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFormat> json_lines_format() {
+    return std::make_unique<JsonLines>();
+}
+
+}  // namespace qalamor::cli

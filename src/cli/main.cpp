@@ -1,0 +1,141 @@
+// qalamor COMMAND [options] [FILE ...]: runs one of the nine functions of the
+// toolkit on every input line and writes the results as JSON Lines.
+#include <sched.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "cli/interrupt.hpp"
+#include "cli/options.hpp"
+#include "cli/output_format.hpp"
+#include "cli/output_sink.hpp"
+#include "cli/pipeline.hpp"
+#include "cli/progress.hpp"
+
+#ifndef QALAMOR_VERSION
+#define QALAMOR_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace qalamor::cli;
+
+constexpr int kExitLineFaults = 1;
+constexpr int kExitTrouble = 2;
+
+// The cores this process may run on.
+unsigned core_count() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 0 ? hardware : 1;
+}
+
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+int run(const Options& options) {
+    const unsigned cores = core_count();
+    if (options.action == Options::Action::help) {
+        write_all(1, options.command ? command_help(*options.command, cores) : general_help(cores));
+        return 0;
+    }
+    if (options.action == Options::Action::version) {
+        write_all(1, "qalamor " QALAMOR_VERSION "\n");
+        return 0;
+    }
+
+    PipelineSettings settings;
+    for (const std::string& file : options.files) {
+        settings.sources.push_back(Source{file, file == "-" ? "<stdin>" : file});
+    }
+    if (settings.sources.empty()) settings.sources.push_back(Source{"-", "<stdin>"});
+    settings.json_input = options.json_input;
+    settings.strict = options.strict;
+    settings.max_line_bytes = options.max_line_bytes;
+    settings.threads = options.threads != 0 ? options.threads : cores;
+
+    if (const auto problem = check_sources(settings.sources)) {
+        write_all(2, "qalamor: " + *problem + "\n");
+        return kExitTrouble;
+    }
+    const bool to_file = options.output && *options.output != "-";
+    auto sink =
+        to_file ? std::make_unique<OutputSink>(*options.output) : std::make_unique<OutputSink>();
+    if (!sink->error().empty()) {
+        write_all(2, "qalamor: " + sink->error() + "\n");
+        return kExitTrouble;
+    }
+
+    // On a terminal the progress line is shown, unless the results go to
+    // that terminal too (they would be torn apart); --progress shows it
+    // anyway, and elsewhere as a plain line now and then.
+    const bool stderr_terminal = isatty(2) != 0;
+    const bool stdout_terminal = !to_file && isatty(1) != 0;
+    const bool live = stderr_terminal && (!stdout_terminal || options.progress);
+    const bool periodic = !stderr_terminal && options.progress;
+    const bool summary = stderr_terminal || options.progress;
+    const CommandRunner runner(options.settings);
+    const bool counts_tokens =
+        runner.command() == Command::tokenize || runner.command() == Command::lookup ||
+        runner.command() == Command::analyze || runner.command() == Command::run_ner ||
+        runner.command() == Command::run_codeswitch;
+    Progress progress(live, periodic, summary, known_input_size(settings.sources), counts_tokens);
+    const std::unique_ptr<OutputFormat> format = json_lines_format();
+
+    const RunResult result = run_pipeline(settings, runner, *format, *sink, progress);
+    switch (result.end) {
+        case RunEnd::finished:
+            if (!sink->commit()) {
+                progress.message(sink->error());
+                progress.finish(result.counts);
+                return kExitTrouble;
+            }
+            progress.finish(result.counts);
+            return result.counts.errors != 0 ? kExitLineFaults : 0;
+        case RunEnd::strict_stop:
+            sink->discard();
+            progress.finish(result.counts);
+            return kExitLineFaults;
+        case RunEnd::closed:
+            // The reader has all it wanted: end quietly.
+            sink->discard();
+            progress.clear();
+            return result.counts.errors != 0 ? kExitLineFaults : 0;
+        case RunEnd::interrupted:
+            sink->discard();
+            progress.clear();
+            die_of_interrupt();
+        case RunEnd::failed:
+            sink->discard();
+            progress.finish(result.counts);
+            return kExitTrouble;
+    }
+    return kExitTrouble;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    install_interrupt_handlers();
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    auto parsed = parse_options(args);
+    if (auto* error = std::get_if<UsageError>(&parsed)) {
+        write_all(2, "qalamor: " + error->message + "\n" + short_usage(error->command));
+        return kExitTrouble;
+    }
+    return run(std::get<Options>(parsed));
+}

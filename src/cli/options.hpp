@@ -1,0 +1,54 @@
+// The command line: `qalamor COMMAND [options] [FILE ...]`, parsed into
+// settings, and the help texts.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "router/records.hpp"
+
+namespace qalamor::cli {
+
+inline constexpr std::size_t kDefaultMaxLineBytes = std::size_t{1} << 20;
+inline constexpr unsigned kMaxThreads = 1024;
+
+struct Options {
+    enum class Action { run, help, version };
+    Action action = Action::run;
+    std::optional<Command> command;  // always set for `run`; for `help`, the command asked about
+    CommandSettings settings;
+    std::vector<std::string> files;     // empty: standard input
+    std::optional<std::string> output;  // -o FILE; absent or "-": standard output
+    unsigned threads = 0;               // 0: one per core
+    bool json_input = false;
+    bool strict = false;
+    bool progress = false;
+    std::size_t max_line_bytes = kDefaultMaxLineBytes;
+};
+
+struct UsageError {
+    std::string message;
+    std::optional<Command> command;  // the command whose usage to show
+};
+
+// Parses the arguments after the program name.
+std::variant<Options, UsageError> parse_options(std::span<const std::string_view> args);
+
+// Reads --config: a JSON object whose values are all true or false. Keys
+// other than the five switches are ignored, as run_ner(config=...) ignores
+// them. Returns an explanation when the text is not such an object.
+std::variant<NerConfig, std::string> parse_config(std::string_view json);
+
+// `qalamor --help`, `qalamor COMMAND --help`, and the short usage shown with
+// a usage error.
+std::string general_help(unsigned default_threads);
+std::string command_help(Command command, unsigned default_threads);
+std::string short_usage(std::optional<Command> command);
+
+}  // namespace qalamor::cli

@@ -1,0 +1,45 @@
+// Strict UTF-8 checking for text read from outside: which sequences are
+// valid, and what is wrong with the first one that is not. Plain functions
+// over std::string_view.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qalamor::cli {
+
+// Length (2 to 4) of the valid multi-byte sequence starting at `text[pos]`,
+// or 0 when the bytes there do not form one. Overlong forms, encoded
+// surrogates and code points above U+10FFFF are not valid.
+std::size_t valid_sequence_length(std::string_view text, std::size_t pos) noexcept;
+
+// Number of bytes, at least 1, of the invalid sequence starting at
+// `text[pos]`: its lead byte and the continuation bytes that could still have
+// completed it (what one U+FFFD replaces).
+std::size_t invalid_sequence_length(std::string_view text, std::size_t pos) noexcept;
+
+enum class Utf8Problem : std::uint8_t {
+    stray_continuation,  // a continuation byte with no lead byte
+    overlong,            // a longer encoding than the code point needs
+    surrogate,           // U+D800..U+DFFF encoded
+    too_large,           // above U+10FFFF
+    incomplete,          // a lead byte without all its continuation bytes
+    invalid_byte,        // 0xF8..0xFF, never in UTF-8
+};
+
+struct Utf8Error {
+    std::size_t offset;  // byte offset of the invalid sequence
+    Utf8Problem problem;
+    unsigned char byte;  // the byte at `offset`
+};
+
+// The first invalid sequence of `text`, if any.
+std::optional<Utf8Error> find_utf8_error(std::string_view text) noexcept;
+
+// "not valid UTF-8: an overlong encoding (byte 0xC0)" and the like.
+std::string describe(const Utf8Error& error);
+
+}  // namespace qalamor::cli
