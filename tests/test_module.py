@@ -290,7 +290,8 @@ print("ok")
 def test_native_allocation_failure_raises_memory_error():
     # A text whose native working copies cannot be allocated under a tight
     # address-space limit: the call fails with MemoryError, releases what it
-    # had, and the interpreter carries on.
+    # had, and the interpreter carries on. The limit leaves less room than the
+    # text's own size, so that even a single working copy of it fails.
     from conftest import SANITIZED
     if SANITIZED:
         pytest.skip("AddressSanitizer reserves address space of its own")
@@ -300,7 +301,7 @@ text = "ab " * 20_000_000
 qalamor.tokenize("warm up")
 with open("/proc/self/statm") as fh:
     vm = int(fh.read().split()[0]) * resource.getpagesize()
-resource.setrlimit(resource.RLIMIT_AS, (vm + 64 * 1024 * 1024, resource.RLIM_INFINITY))
+resource.setrlimit(resource.RLIMIT_AS, (vm + 16 * 1024 * 1024, resource.RLIM_INFINITY))
 for function in (qalamor.normalize_arabic, qalamor.tokenize):
     try:
         function(text)
