@@ -441,14 +441,16 @@ MEMORY_LIMIT = 384 << 20
 
 def _limit_address_space():
     resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # should it abort after all
 
 
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer reserves terabytes of address space, "
                                       "so it cannot start under an address-space limit")
 @pytest.mark.parametrize("threads", ["1", "2"])
 @pytest.mark.parametrize("where, size", [
-    # An analysis of a few MB of text needs far more memory than that for
-    # its tokens and output, on a worker when there are workers.
+    # The analysis of one 16 MB line needs several times the limit for its
+    # tokens and output (about 500 MB for 8 MB): it fails on a worker when
+    # there are workers.
     ("processing", 16 << 20),
     # A single line longer than the whole address space, on the reading thread.
     ("reading", 2 * MEMORY_LIMIT),
