@@ -434,6 +434,57 @@ def test_interrupt_on_standard_output_leaves_complete_lines():
         json.loads(line)
 
 
+# The address space the tool gets in the out-of-memory tests: room for an
+# ordinary run with two workers, far too little for the long line below.
+MEMORY_LIMIT = 384 << 20
+
+
+def _limit_address_space():
+    resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # should it abort after all
+
+
+@pytest.mark.skipif(SANITIZED, reason="AddressSanitizer reserves terabytes of address space, "
+                                      "so it cannot start under an address-space limit")
+@pytest.mark.parametrize("threads", ["1", "2"])
+@pytest.mark.parametrize("where, size", [
+    # The analysis of one 16 MB line needs several times the limit for its
+    # tokens and output (about 500 MB for 8 MB): it fails on a worker when
+    # there are workers.
+    ("processing", 16 << 20),
+    # A single line longer than the whole address space, on the reading thread.
+    ("reading", 2 * MEMORY_LIMIT),
+], ids=["processing", "reading"])
+@pytest.mark.parametrize("to_file", [True, False], ids=["-o", "stdout"])
+def test_out_of_memory_ends_the_run_cleanly(tmp_path, threads, where, size, to_file):
+    out = tmp_path / "out.jsonl"
+    output = ["-o", str(out)] if to_file else []
+    args = ["analyze", "--threads", threads, "--max-line-bytes", str(4 * MEMORY_LIMIT), *output]
+    # The limit leaves room for an ordinary run: what fails below is the long line.
+    ordinary = run(args, LINE * 2000, preexec_fn=_limit_address_space)
+    assert (ordinary.returncode, ordinary.stderr) == (0, b"")
+    out.unlink(missing_ok=True)
+
+    source = tmp_path / "long.txt"
+    with source.open("wb") as file:
+        file.write(LINE * 2000)
+        if where == "processing":
+            file.write("سلام خويا لاباس عليك ".encode() * (size // 38))
+        else:
+            file.seek(size, os.SEEK_CUR)  # a hole: NUL bytes that take no disk space
+        file.write(b"\n" + LINE * 2000)
+    result = run([*args, str(source)], preexec_fn=_limit_address_space)
+    assert result.returncode == 2, result.stderr  # not a signal: no abort, no core
+    assert result.stderr == b"qalamor: out of memory\n"
+    assert not out.exists()
+    assert leftovers(tmp_path) == []
+    # On standard output, what was written before memory ran out is whole lines.
+    assert result.stdout == b"" or result.stdout.endswith(b"\n")
+    assert len(result.stdout.splitlines()) <= 2000
+    for line in result.stdout.splitlines():
+        json.loads(line)
+
+
 def test_closed_pipe_ends_quietly(tmp_path):
     path = tmp_path / "many.txt"
     path.write_bytes(LINE * 200000)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,6 +28,9 @@ using namespace qalamor::cli;
 
 constexpr int kExitLineFaults = 1;
 constexpr int kExitTrouble = 2;
+
+// Written as it is, with no allocation, when memory has run out.
+constexpr std::string_view kOutOfMemory = "qalamor: out of memory\n";
 
 // The cores this process may run on.
 unsigned core_count() {
@@ -123,6 +127,11 @@ int run(const Options& options) {
             sink->discard();
             progress.finish(result.counts);
             return kExitTrouble;
+        case RunEnd::out_of_memory:
+            sink->discard();
+            progress.clear();
+            write_all(2, kOutOfMemory);
+            return kExitTrouble;
     }
     return kExitTrouble;
 }
@@ -131,11 +140,18 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     install_interrupt_handlers();
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    auto parsed = parse_options(args);
-    if (auto* error = std::get_if<UsageError>(&parsed)) {
-        write_all(2, "qalamor: " + error->message + "\n" + short_usage(error->command));
+    try {
+        std::vector<std::string_view> args(argv + 1, argv + argc);
+        auto parsed = parse_options(args);
+        if (auto* error = std::get_if<UsageError>(&parsed)) {
+            write_all(2, "qalamor: " + error->message + "\n" + short_usage(error->command));
+            return kExitTrouble;
+        }
+        return run(std::get<Options>(parsed));
+    } catch (const std::bad_alloc&) {
+        // Out of memory outside the run over the lines (setting up, or the
+        // final summary): unwinding has removed any temporary output file.
+        write_all(2, kOutOfMemory);
         return kExitTrouble;
     }
-    return run(std::get<Options>(parsed));
 }

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -50,6 +51,7 @@ struct Batch {
     std::uint64_t faults = 0;
     std::uint64_t bytes_read = 0;  // input consumed up to the batch's end
     bool strict_stop = false;      // output ends before the faulty line
+    bool out_of_memory = false;    // processing stopped when an allocation failed
     bool done = false;             // guarded by the run's mutex
 };
 
@@ -80,10 +82,12 @@ class Run {
     RunResult go();
 
   private:
+    void run_all();
     void start_workers();
     void stop_workers();
     void work();
-    void process(Batch& batch, std::string& scratch) const;
+    void process(Batch& batch, std::string& scratch) noexcept;
+    void process_lines(Batch& batch, std::string& scratch) const;
 
     bool read_source(std::uint32_t index);
     bool wait_for_input(int fd);
@@ -116,11 +120,25 @@ class Run {
     std::deque<Batch*> queue_;  // waiting for a worker
     bool closing_ = false;
     std::atomic<bool> abandon_{false};
+    std::atomic<bool> out_of_memory_{false};  // set on any thread, before abandon_
 };
 
-void Run::process(Batch& batch, std::string& scratch) const {
+// Running out of memory ends the whole run, whichever thread it strikes: the
+// batch is marked, the other workers are told to stop, and the writer then
+// writes nothing more (see write_batch).
+void Run::process(Batch& batch, std::string& scratch) noexcept {
+    try {
+        process_lines(batch, scratch);
+    } catch (const std::bad_alloc&) {
+        batch.out_of_memory = true;
+        out_of_memory_.store(true);
+        abandon_.store(true);
+    }
+}
+
+void Run::process_lines(Batch& batch, std::string& scratch) const {
     for (const BatchLine& line : batch.lines) {
-        if (abandon_.load(std::memory_order_relaxed) || interrupted()) return;
+        if (abandon_.load() || interrupted()) return;
         const Source& source = settings_.sources[line.source];
         std::optional<LineFault> fault;
         if (line.too_long != 0) {
@@ -139,7 +157,7 @@ void Run::process(Batch& batch, std::string& scratch) const {
                     if (const auto tokens = token_count(outcome)) batch.tokens += *tokens;
                     format_.result(batch.output, decoded.text, outcome);
                 } catch (const std::bad_alloc&) {
-                    throw;  // not survivable: ends the process with a message
+                    throw;  // ends the run (see process)
                 } catch (const std::exception& error) {
                     // A broken invariant of the core (InternalError, an index
                     // out of range...): this line's result is lost, not the run.
@@ -172,7 +190,17 @@ void Run::start_workers() {
     // The workers start with the interrupt signals blocked, so that those
     // reach this thread and wake it from its blocking calls.
     BlockedInterrupts blocked;
-    for (unsigned i = 0; i < settings_.threads; ++i) workers_.emplace_back([this] { work(); });
+    workers_.reserve(settings_.threads);
+    for (unsigned i = 0; i < settings_.threads; ++i) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No room for another thread's stack (or a limit on threads):
+            // the run goes on with the workers it has, or on this thread
+            // alone when it has none; the output is the same.
+            break;
+        }
+    }
 }
 
 void Run::stop_workers() {
@@ -209,11 +237,14 @@ void Run::work() {
 bool Run::stop(RunEnd end) {
     stopping_ = true;
     result_.end = end;
-    abandon_.store(true, std::memory_order_relaxed);
+    abandon_.store(true);
     return false;
 }
 
 bool Run::write_batch(Batch& batch) {
+    // A batch done after memory ran out may have stopped part-way, even one
+    // before the batch that failed: none of it is written.
+    if (batch.out_of_memory || out_of_memory_.load()) return stop(RunEnd::out_of_memory);
     std::string_view output = batch.output;
     const WriteStatus status = sink_.write(output);
     for (const std::string& message : batch.messages) progress_.message(message);
@@ -342,19 +373,31 @@ bool Run::read_source(std::uint32_t index) {
 }
 
 RunResult Run::go() {
+    try {
+        run_all();
+    } catch (const std::bad_alloc&) {
+        // Out of memory on this thread (reading, cutting or writing): the
+        // workers stop at their next line and ~Run joins them.
+        out_of_memory_.store(true);
+        stop(RunEnd::out_of_memory);
+    }
+    return result_;
+}
+
+void Run::run_all() {
     start_workers();
     std::string header;
     format_.begin(header);
     if (!header.empty() && sink_.write(header) != WriteStatus::ok) {
         stop(RunEnd::failed);
-        return result_;
+        return;
     }
     for (std::uint32_t i = 0; i < settings_.sources.size(); ++i) {
-        if (!read_source(i)) return result_;
+        if (!read_source(i)) return;
     }
-    if (!cut_batch()) return result_;
+    if (!cut_batch()) return;
     while (!in_flight_.empty()) {
-        if (!write_ready(true)) return result_;
+        if (!write_ready(true)) return;
     }
     std::string footer;
     format_.end(footer);
@@ -363,7 +406,6 @@ RunResult Run::go() {
         if (status == WriteStatus::failed) progress_.message(sink_.error());
         if (status != WriteStatus::ok) stop(RunEnd::failed);
     }
-    return result_;
 }
 
 }  // namespace

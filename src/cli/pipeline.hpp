@@ -30,11 +30,12 @@ struct PipelineSettings {
 };
 
 enum class RunEnd {
-    finished,     // every line processed (some may have had faults)
-    strict_stop,  // --strict and a line could not be read
-    closed,       // the reader of standard output went away
-    interrupted,  // Ctrl-C or a termination request
-    failed,       // an input could not be read or the output not written
+    finished,       // every line processed (some may have had faults)
+    strict_stop,    // --strict and a line could not be read
+    closed,         // the reader of standard output went away
+    interrupted,    // Ctrl-C or a termination request
+    failed,         // an input could not be read or the output not written
+    out_of_memory,  // an allocation failed on some thread; nothing more was written
 };
 
 struct RunResult {
