@@ -187,3 +187,129 @@ def test_checker_reports_an_unreadable_document(tmp_path):
     result = run_checker(bad)
     assert result.returncode == 1
     assert "not valid UTF-8" in result.stderr
+
+
+# ------------------------------------------------------- the assignment tool
+
+ASSIGNER = ROOT / "tools" / "assign_lexicon.py"
+PREFERENCES = ROOT / "tools" / "lexicon_preferences.txt"
+
+
+@pytest.fixture(scope="module")
+def assigner():
+    sys.path.insert(0, str(ROOT / "tools"))
+    try:
+        import assign_lexicon
+    finally:
+        sys.path.pop(0)
+    return assign_lexicon
+
+
+def run_assigner(*args):
+    return subprocess.run([sys.executable, str(ASSIGNER), *map(str, args)],
+                          capture_output=True, text=True, encoding="utf-8")
+
+
+def test_shipped_lexicon_is_the_assignment_of_its_preferences():
+    # The document is what the preferences give: running the tool again
+    # would change nothing.
+    result = run_assigner("--check")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "master.json: matches the assignment of the preferences\n"
+
+
+def test_check_reports_a_document_that_drifted_from_the_preferences(shipped, tmp_path):
+    doc = json.loads(json.dumps(shipped))
+    # The English reading of "scooter" put first again: every total holds,
+    # but the preferences want the French one first.
+    doc["سكوتر"].reverse()
+    (tmp_path / "master.json").write_text(dumps(doc), encoding="utf-8")
+    result = run_assigner("--check", "--lexicon", tmp_path / "master.json")
+    assert result.returncode == 1
+    assert "differs from the assignment of the preferences" in result.stderr
+
+
+@pytest.mark.parametrize(
+    "units, capacity, expected",
+    [
+        # Everyone gets a first choice when the totals allow it.
+        ([[("a", 0), ("b", 1)], [("b", 0), ("a", 1)]], {"a": 1, "b": 1}, ["a", "b"]),
+        # Both want "a", which takes one: the one whose second choice costs
+        # less gives way.
+        ([[("a", 0), ("b", 5)], [("a", 0), ("b", 1)]], {"a": 1, "b": 1}, ["a", "b"]),
+        # A chain: the third unit's move into "c" lets the first take "b"
+        # and the second take "a".
+        ([[("b", 0), ("a", 9)], [("b", 3), ("a", 0)], [("a", 1), ("c", 1)]], {"a": 1, "b": 1, "c": 1},
+         ["b", "a", "c"]),
+    ],
+)
+def test_min_cost_assignment(assigner, units, capacity, expected):
+    assert assigner.min_cost_assignment(units, capacity) == expected
+
+
+@pytest.mark.parametrize(
+    "units, capacity, message",
+    [
+        ([[("a", 0)], [("a", 0)]], {"a": 1, "b": 1}, "too narrow"),
+        ([[("a", 0)]], {"a": 2, "b": -1}, "exceed the total of 'b' by 1"),
+        ([[("a", 0)]], {"a": 2}, "do not add up"),
+    ],
+)
+def test_min_cost_assignment_without_a_solution(assigner, units, capacity, message):
+    with pytest.raises(assigner.PreferenceError, match=message):
+        assigner.min_cost_assignment(units, capacity)
+
+
+@pytest.mark.parametrize(
+    "line, message",
+    [
+        ("t | باب | 1 | category | kitchen", "unknown category 'kitchen'"),
+        ("t | باب | 1 | lang | xx/door", "'xx/door' is not LANG/LATIN"),
+        ("t | باب | one | category | home_household", "reading number 'one'"),
+        ("t | باب | 1 | category | home_household:x", "is not an integer"),
+        ("t | باب | 1 | colour | home_household", "unknown field 'colour'"),
+        ("t | باب | order | fr dutch", "an order is a list of languages"),
+        ("t | باب | 1 | category | home_household\nt | باب | 1 | category | common_descriptions",
+         "second category preference for reading 1"),
+    ],
+)
+def test_malformed_preferences(assigner, line, message):
+    with pytest.raises(assigner.PreferenceError, match=message):
+        assigner.parse_preferences(line)
+
+
+def test_preferences_move_readings_within_the_totals(assigner, shipped):
+    # Moving one reading out of a category forces one of the offered
+    # readings in: the cheapest one.
+    prefs = assigner.parse_preferences(
+        "t | باب | 1 | category | common_descriptions\n"
+        "t | أرض | 1 | category | common_descriptions home_household:2\n"
+        "t | أرضية | 1 | category | common_descriptions home_household:1\n")
+    result = assigner.assign(shipped, prefs)
+    assert result["باب"][0]["category"] == "common_descriptions"
+    assert result["أرضية"][0]["category"] == "home_household"
+    assert result["أرض"][0]["category"] == shipped["أرض"][0]["category"] == "common_descriptions"
+
+
+@pytest.mark.parametrize(
+    "preferences, status, message",
+    [
+        # One reading fewer: no choice of categories can mend the totals.
+        ("t | بيتزا | = | fr pizza food_kitchen", 2, "2,487 readings, not 2,488"),
+        # One more French reading than the lexicon has.
+        ("t | بيتزا | = | fr pizza food_kitchen ; fr pizzeria food_kitchen", 2,
+         "already exceed the total of 'fr' by 1"),
+        # Every total holds, but a reference row no longer reads as it must.
+        ("t | لا | = | darija - slang_fillers\nt | غير | 1 | category | functional_grammar", 1,
+         "reference row 'لا' differs"),
+    ],
+)
+def test_an_assignment_that_breaks_the_lexicon_is_not_written(tmp_path, preferences, status, message):
+    prefs = tmp_path / "prefs.txt"
+    prefs.write_text(preferences + "\n", encoding="utf-8")
+    copy = tmp_path / "master.json"
+    copy.write_bytes(LEXICON.read_bytes())
+    result = run_assigner("--preferences", prefs, "--lexicon", copy)
+    assert result.returncode == status
+    assert message in result.stderr, result.stderr
+    assert copy.read_bytes() == LEXICON.read_bytes()
