@@ -34,39 +34,39 @@ bool has_arabizi_digit(std::string_view text) noexcept {
 }
 
 // The language of a token from its lexicon readings alone.
-std::string_view entry_language(const TokenAnalysis& r, bool arabic) noexcept {
+LanguageLabel entry_language(const TokenAnalysis& r, bool arabic) noexcept {
     const std::vector<Entry>& entries = r.entries;
-    if (entries.empty()) return arabic ? lang_label::kDarija : lang_label::kUnknown;
+    if (entries.empty()) return arabic ? Language::darija : Language::unknown;
     if (entries.size() == 1 || !arabic) return entries.front().lang;
     for (const Entry& entry : entries) {
-        if (entry.lang == lang_label::kDarija) return lang_label::kDarija;
+        if (entry.lang.is(Language::darija)) return Language::darija;
     }
     return entries.front().lang;
 }
 
 // The language decided by the semantic tag first, then by the entries.
-std::string_view token_lang(const TokenAnalysis& r, bool arabic) noexcept {
+LanguageLabel token_lang(const TokenAnalysis& r, bool arabic) noexcept {
     if (r.semantic) {
         switch (*r.semantic) {
             case SemanticLabel::PUNCT:
-                return lang_label::kPunct;
+                return Language::punct;
             case SemanticLabel::URL:
             case SemanticLabel::EMAIL:
             case SemanticLabel::PHONE:
-                return lang_label::kOther;
+                return Language::other;
             case SemanticLabel::CARDINAL:
             case SemanticLabel::DECIMAL:
             case SemanticLabel::FRACTION:
             case SemanticLabel::ORDINAL:
             case SemanticLabel::PERCENT:
-                return lang_label::kNum;
+                return Language::num;
             case SemanticLabel::MONEY:
-                return r.entries.empty() ? lang_label::kNum : r.entries.front().lang;
+                return r.entries.empty() ? Language::num : r.entries.front().lang;
             case SemanticLabel::TIME:
             case SemanticLabel::DATE:
             case SemanticLabel::MEASURE:
             case SemanticLabel::ADDRESS:
-                return r.entries.empty() ? lang_label::kDarija : r.entries.front().lang;
+                return r.entries.empty() ? Language::darija : r.entries.front().lang;
         }
     }
     return entry_language(r, arabic);
@@ -79,14 +79,14 @@ void set_language(const TokenAnalysis& r, CodeSwitchToken& out) {
     out.lang = token_lang(r, arabic);
     if (!r.entries.empty()) out.latin = r.entries.front().latin_word;
 
-    if (out.lang == lang_label::kNum || out.lang == lang_label::kPunct ||
-        out.lang == lang_label::kOther) {
+    if (out.lang.is(Language::num) || out.lang.is(Language::punct) ||
+        out.lang.is(Language::other)) {
         out.confidence = kNumericConfidence;
-    } else if (out.lang == lang_label::kUnknown) {
+    } else if (out.lang.is(Language::unknown)) {
         out.confidence = kUnknownConfidence;
     } else if (!r.entries.empty()) {
         out.confidence = r.confidence;
-    } else if (out.lang == lang_label::kDarija && arabic) {
+    } else if (out.lang.is(Language::darija) && arabic) {
         out.confidence = kUnlistedArabicConfidence;
     } else {
         out.confidence = kUnknownConfidence;
@@ -104,24 +104,21 @@ CodeSwitchStats statistics(const std::vector<CodeSwitchToken>& tokens) noexcept 
     const std::size_t n = tokens.size();
     if (n == 0) return stats;
 
-    static constexpr std::array<std::string_view, 7> kCounted = {
-        lang_label::kDarija, lang_label::kFr,    lang_label::kEn,    lang_label::kEs,
-        lang_label::kNum,    lang_label::kPunct, lang_label::kOther,
+    // One count per language; an unlisted language counts as unknown.
+    std::array<std::size_t, static_cast<std::size_t>(Language::unlisted) + 1> counts{};
+    for (const CodeSwitchToken& token : tokens)
+        ++counts[static_cast<std::size_t>(token.lang.language)];
+    const auto count = [&](Language language) {
+        return counts[static_cast<std::size_t>(language)];
     };
-    std::array<std::size_t, kCounted.size() + 1> counts{};  // last slot: unknown
-    for (const CodeSwitchToken& token : tokens) {
-        std::size_t slot = 0;
-        while (slot < kCounted.size() && token.lang != kCounted[slot]) ++slot;
-        ++counts[slot];
-    }
-    stats.darija = share(counts[0], n);
-    stats.fr = share(counts[1], n);
-    stats.en = share(counts[2], n);
-    stats.es = share(counts[3], n);
-    stats.num = share(counts[4], n);
-    stats.punct = share(counts[5], n);
-    stats.other = share(counts[6], n);
-    stats.unknown = share(counts[7], n);
+    stats.darija = share(count(Language::darija), n);
+    stats.fr = share(count(Language::fr), n);
+    stats.en = share(count(Language::en), n);
+    stats.es = share(count(Language::es), n);
+    stats.num = share(count(Language::num), n);
+    stats.punct = share(count(Language::punct), n);
+    stats.other = share(count(Language::other), n);
+    stats.unknown = share(count(Language::unknown) + count(Language::unlisted), n);
     return stats;
 }
 
@@ -191,8 +188,10 @@ CodeSwitchResult codeswitch_result(std::vector<TokenAnalysis>&& records) {
 CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Lexicon& lex) {
     const NerConfig config{};
     std::vector<TokenAnalysis> written = route_phrase(phrase, lex, config);
-    const std::string_view script = detect_script(phrase);
-    if (script != "latin" && script != "mixed") return codeswitch_result(std::move(written));
+    const Script script = detect_script(phrase);
+    if (script != Script::latin && script != Script::mixed) {
+        return codeswitch_result(std::move(written));
+    }
 
     const bool digit_letters = has_arabizi_digit(phrase);
     std::vector<TokenAnalysis> transliterated =

@@ -12,32 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "router/language.hpp"
 #include "router/lexicon.hpp"
 #include "router/records.hpp"
 
 namespace qalamor {
 
-// The eight language labels. A token whose lexicon entry names another
-// language carries that entry's text instead (and counts as "unknown" in the
-// statistics).
-namespace lang_label {
-inline constexpr std::string_view kDarija = "darija";
-inline constexpr std::string_view kFr = "fr";
-inline constexpr std::string_view kEn = "en";
-inline constexpr std::string_view kEs = "es";
-inline constexpr std::string_view kNum = "num";
-inline constexpr std::string_view kPunct = "punct";
-inline constexpr std::string_view kOther = "other";
-inline constexpr std::string_view kUnknown = "unknown";
-}  // namespace lang_label
-
-// One analysed token. `lang` is one of the constants above or an entry's
-// language; `latin` is an entry's Latin word. Both view the lexicon's data,
-// which outlives every result for the process-wide lexicon.
+// One analysed token. `lang` is one of the eight languages or an entry's
+// unlisted language; `latin` is an entry's Latin word. Both may view the
+// lexicon's data, which outlives every result for the process-wide lexicon.
 struct CodeSwitchToken {
     std::string token;
     std::uint64_t index = 0;
-    std::string_view lang;
+    LanguageLabel lang;
     std::optional<std::string_view> latin;
     double confidence = 0.0;
 };
@@ -46,13 +33,13 @@ struct CodeSwitchToken {
 // `end` (exclusive) are code-point offsets into the analysed text.
 struct CodeSwitchSpan {
     std::string text;  // the run's token texts joined with single spaces
-    std::string_view lang;
+    LanguageLabel lang;
     std::uint64_t start = 0;
     std::uint64_t end = 0;
 };
 
-// Percentage of the tokens per language, two decimals; labels other than the
-// first seven count under `unknown`.
+// Percentage of the tokens per language, two decimals; unlisted languages
+// count under `unknown`.
 struct CodeSwitchStats {
     double darija = 0.0;
     double fr = 0.0;

@@ -7,7 +7,6 @@
 #include "ner/ner_rules.hpp"
 #include "router/lexicon.hpp"
 #include "router/router.hpp"
-#include "semantics/semantic_label.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
@@ -22,35 +21,18 @@ void check_sizes(std::size_t tokens, std::size_t slots, const char* step) {
     }
 }
 
-// The copied entity type whose text equals the semantic tag's, if any.
-std::optional<std::string_view> seeded_label(SemanticLabel tag) noexcept {
-    const std::string_view text = label_text(tag);
-    for (std::string_view label : ner_label::copied_semantic) {
-        if (label == text) return label;
-    }
-    return std::nullopt;
-}
-
-// Position of `label` in ner_label::all, or all.size() for a text that is no entity type.
-std::size_t entity_type_position(std::string_view label) noexcept {
-    std::size_t k = 0;
-    while (k < ner_label::all.size() && ner_label::all[k] != label) ++k;
-    return k;
-}
-
 template <typename Label>
 void filter_by_labels(NerResult& result, std::span<const Label> labels) {
-    // One flag per entity type, plus a last one that stays false for unknown texts.
-    std::array<bool, ner_label::all.size() + 1> keep{};
+    // One flag per entity type; a text that names no entity type keeps nothing.
+    std::array<bool, kEntityTypeCount> keep{};
     for (const Label& label : labels) {
-        const std::size_t k = entity_type_position(label);
-        if (k < ner_label::all.size()) keep[k] = true;
+        if (const auto type = entity_type_named(label))
+            keep[static_cast<std::size_t>(*type)] = true;
     }
-    std::erase_if(result.entities, [&](const EntitySpan& span) {
-        return !keep[entity_type_position(span.entity_type)];
-    });
+    const auto kept = [&](EntityType type) { return keep[static_cast<std::size_t>(type)]; };
+    std::erase_if(result.entities, [&](const EntitySpan& span) { return !kept(span.entity_type); });
     for (NerTokenTag& tag : result.tokens) {
-        if (tag.label && !keep[entity_type_position(*tag.label)]) tag.label.reset();
+        if (tag.label && !kept(*tag.label)) tag.label.reset();
     }
 }
 
@@ -61,7 +43,7 @@ void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<Ner
     check_sizes(tokens.size(), slots.size(), "seeding");
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!tokens[i].semantic) continue;
-        if (const auto label = seeded_label(*tokens[i].semantic)) {
+        if (const auto label = seeded_entity_type(*tokens[i].semantic)) {
             label_slot(slots[i], *label, kSeededConfidence, next_group);
             ++next_group;
         }
@@ -97,7 +79,7 @@ std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
             ++i;
             continue;
         }
-        const std::string_view label = *slots[i].label;
+        const EntityType label = *slots[i].label;
         const std::int32_t group = slots[i].group;
         std::size_t last = i;
         while (last + 1 < n && has_label(slots[last + 1], label) &&

@@ -17,8 +17,8 @@
 namespace qalamor {
 
 struct EntitySpan {
-    std::string text;                          // token texts joined with one space
-    std::string_view entity_type;              // one of ner_label::all
+    std::string text;  // token texts joined with one space
+    EntityType entity_type = EntityType::MISC;
     std::vector<std::uint64_t> token_indices;  // consecutive, ascending
     std::uint64_t start = 0;                   // code-point offset of the first token
     std::uint64_t end = 0;                     // one past the last token's last code point
@@ -27,7 +27,7 @@ struct EntitySpan {
 
 struct NerTokenTag {
     std::string token;
-    std::optional<std::string_view> label;  // one of ner_label::all, absent when none
+    std::optional<EntityType> label;  // absent when none
     std::uint64_t index = 0;
 };
 

@@ -39,9 +39,9 @@ void check_sizes(Tokens tokens, Slots slots, const char* pass) {
 }
 
 bool is_title_takeover_label(const NerSlot& slot) noexcept {
-    return has_label(slot, ner_label::kTime) || has_label(slot, ner_label::kDate) ||
-           has_label(slot, ner_label::kOrdinal) || has_label(slot, ner_label::kCardinal) ||
-           has_label(slot, ner_label::kFraction);
+    return has_label(slot, EntityType::TIME) || has_label(slot, EntityType::DATE) ||
+           has_label(slot, EntityType::ORDINAL) || has_label(slot, EntityType::CARDINAL) ||
+           has_label(slot, EntityType::FRACTION);
 }
 
 // `test` holds for the token's text or for its lookup form; a token without a stem is
@@ -64,7 +64,7 @@ void clear_group(Slots slots, std::size_t from, std::size_t to, std::int32_t gro
 // boundary, not labelled and not themselves triggers; no follower gives the trigger up.
 template <typename IsTrigger>
 void trigger_with_followers(Tokens tokens, Slots slots, std::int32_t& next_group,
-                            IsTrigger is_trigger, std::string_view label) {
+                            IsTrigger is_trigger, EntityType label) {
     const std::size_t n = tokens.size();
     auto takes = [&](std::size_t j) {
         return j < n && !is_boundary_word(tokens[j].token) && is_unlabelled(slots[j]) &&
@@ -92,7 +92,7 @@ void title_person_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!is_unlabelled(slots[i]) || !is_title_token(tokens[i])) continue;
         const std::int32_t g = next_group;
-        label_slot(slots[i], ner_label::kPerson, kTitleConfidence, g);
+        label_slot(slots[i], EntityType::PERSON, kTitleConfidence, g);
         if (i + 1 == n) {
             clear_slot(slots[i]);
             continue;
@@ -105,7 +105,7 @@ void title_person_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
         while (j < limit) {
             if (is_boundary_word(tokens[j].token) || is_title_token(tokens[j])) break;
             if (!is_unlabelled(slots[j]) && !is_title_takeover_label(slots[j])) break;
-            label_slot(slots[j], ner_label::kPerson, kTitleNameConfidence, g);
+            label_slot(slots[j], EntityType::PERSON, kTitleNameConfidence, g);
             const bool connector = word_is_one_of(tokens[j].token, ner_words::name_connectors);
             ++j;
             if (!connector) {
@@ -136,8 +136,8 @@ void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
             return false;
         }
         const NerSlot& slot = slots[j];
-        return is_unlabelled(slot) || has_label(slot, ner_label::kCardinal) ||
-               has_label(slot, ner_label::kDecimal);
+        return is_unlabelled(slot) || has_label(slot, EntityType::CARDINAL) ||
+               has_label(slot, EntityType::DECIMAL);
     };
     for (std::size_t i = 0; i < n; ++i) {
         if (!is_place_trigger(tokens[i])) continue;
@@ -145,12 +145,12 @@ void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
         std::int32_t g;
         if (is_unlabelled(trigger)) {
             g = next_group;
-            label_slot(trigger, ner_label::kLoc, kTriggerConfidence, g);
-        } else if (has_label(trigger, ner_label::kAddress)) {
+            label_slot(trigger, EntityType::LOC, kTriggerConfidence, g);
+        } else if (has_label(trigger, EntityType::ADDRESS)) {
             // A place word the semantic tagger marked keeps its seeded group.
             g = trigger.group;
-            label_slot(trigger, ner_label::kLoc, kTriggerConfidence, g);
-        } else if (has_label(trigger, ner_label::kLoc)) {
+            label_slot(trigger, EntityType::LOC, kTriggerConfidence, g);
+        } else if (has_label(trigger, EntityType::LOC)) {
             g = trigger.group;
         } else {
             continue;
@@ -160,10 +160,10 @@ void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
             clear_slot(trigger);
             continue;
         }
-        label_slot(slots[i + 1], ner_label::kLoc, kFollowerConfidence, g);
+        label_slot(slots[i + 1], EntityType::LOC, kFollowerConfidence, g);
         const std::size_t limit = std::min(i + 1 + kPlaceFollowers, n);
         for (std::size_t j = i + 2; j < limit && takes(j); ++j) {
-            label_slot(slots[j], ner_label::kLoc, kFollowerConfidence, g);
+            label_slot(slots[j], EntityType::LOC, kFollowerConfidence, g);
         }
         ++next_group;
     }
@@ -173,14 +173,14 @@ void org_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "org_trigger_rule");
     trigger_with_followers(
         tokens, slots, next_group, [](const TokenAnalysis& t) { return is_org_trigger(t); },
-        ner_label::kOrg);
+        EntityType::ORG);
 }
 
 void event_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "event_rule");
     trigger_with_followers(
         tokens, slots, next_group, [](const TokenAnalysis& t) { return is_event_token(t); },
-        ner_label::kEvent);
+        EntityType::EVENT);
 }
 
 void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
@@ -198,7 +198,7 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
             is_institution_word(token.token) || is_institution_word(lookup_form(token));
         const bool affixed = token.stem && token.stem->matched_stem != token.token;
         const std::int32_t g = next_group;
-        label_slot(slots[i], ner_label::kFacility, kTriggerConfidence, g);
+        label_slot(slots[i], EntityType::FACILITY, kTriggerConfidence, g);
 
         if (!takes(i + 1)) {
             // A lone facility noun stands only when affixed ("فالسبيطار") or after a
@@ -210,10 +210,10 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
             }
             continue;
         }
-        label_slot(slots[i + 1], ner_label::kFacility, kFollowerConfidence, g);
+        label_slot(slots[i + 1], EntityType::FACILITY, kFollowerConfidence, g);
         std::size_t last = i + 1;
         if (takes(i + 2)) {
-            label_slot(slots[i + 2], ner_label::kFacility, kFollowerConfidence, g);
+            label_slot(slots[i + 2], EntityType::FACILITY, kFollowerConfidence, g);
             last = i + 2;
         }
 
@@ -221,7 +221,7 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
             for (std::size_t k = i + 1; k <= last; ++k) {
                 if (is_org_modifier(tokens[k].token) || is_org_modifier(lookup_form(tokens[k]))) {
                     for (std::size_t m = i; m <= last; ++m) {
-                        if (slots[m].group == g) slots[m].label = ner_label::kOrg;
+                        if (slots[m].group == g) slots[m].label = EntityType::ORG;
                     }
                     break;
                 }
@@ -243,7 +243,7 @@ void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group)
             continue;
         }
         const std::int32_t g = next_group;
-        label_slot(slots[i], ner_label::kPerson, kGazetteerPersonConfidence, g);
+        label_slot(slots[i], EntityType::PERSON, kGazetteerPersonConfidence, g);
         std::size_t step = 1;
         if (i + 1 < n) {
             const TokenAnalysis& second = tokens[i + 1];
@@ -251,7 +251,7 @@ void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group)
             if (is_unlabelled(slots[i + 1]) &&
                 is_person_name(names, second.token, lookup_form(second)) &&
                 !second.token.starts_with(kConjunction)) {
-                label_slot(slots[i + 1], ner_label::kPerson, kGazetteerPersonConfidence, g);
+                label_slot(slots[i + 1], EntityType::PERSON, kGazetteerPersonConfidence, g);
                 step = 2;
             }
         }
@@ -273,7 +273,7 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
             continue;
         }
         if (text_or_form(token, [&](std::string_view w) { return is_place_name(names, w); })) {
-            label_slot(slots[i], ner_label::kLoc, kGazetteerPlaceConfidence, next_group);
+            label_slot(slots[i], EntityType::LOC, kGazetteerPlaceConfidence, next_group);
             ++next_group;
             ++i;
             continue;
@@ -299,7 +299,7 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
                                               [](const NerSlot& s) { return is_unlabelled(s); });
                 if (!free) continue;
                 for (std::size_t k = i; k < i + m; ++k) {
-                    label_slot(slots[k], ner_label::kLoc, kGazetteerPlaceConfidence, next_group);
+                    label_slot(slots[k], EntityType::LOC, kGazetteerPlaceConfidence, next_group);
                 }
                 ++next_group;
                 taken = m;
@@ -317,7 +317,7 @@ void norp_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
         const TokenAnalysis& token = tokens[i];
         if (!is_unlabelled(slots[i])) continue;
         if (text_or_form(token, [&](std::string_view w) { return is_norp_word(groups, w); })) {
-            label_slot(slots[i], ner_label::kMisc, kNorpConfidence, next_group);
+            label_slot(slots[i], EntityType::MISC, kNorpConfidence, next_group);
             ++next_group;
         }
     }

@@ -2,16 +2,23 @@
 
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
-#include "normalize/script.hpp"
 
 namespace qalamor {
 
 NormalizeResult normalize(std::string_view text) {
-    const std::string_view script = detect_script(text);
-    if (script == "arabic") return {normalize_arabic(text), script, "normalize_arabic"};
-    if (script == "latin") return {arabizi_to_arabic(text), script, "arabizi_to_arabic"};
-    if (script == "mixed") return {normalize_arabic(arabizi_to_arabic(text)), script, "mixed"};
-    return {std::string(text), script, "none"};
+    const Script script = detect_script(text);
+    switch (script) {
+        case Script::arabic:
+            return {text, normalize_arabic(text), script, NormalizeMethod::normalize_arabic};
+        case Script::latin:
+            return {text, arabizi_to_arabic(text), script, NormalizeMethod::arabizi_to_arabic};
+        case Script::mixed:
+            return {text, normalize_arabic(arabizi_to_arabic(text)), script,
+                    NormalizeMethod::mixed};
+        case Script::unknown:
+            break;
+    }
+    return {text, std::string(text), script, NormalizeMethod::none};
 }
 
 }  // namespace qalamor

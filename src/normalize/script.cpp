@@ -13,7 +13,7 @@ bool is_arabic_code_point(char32_t cp) noexcept {
            (cp >= 0xFE70 && cp <= 0xFEFF);
 }
 
-std::string_view detect_script(std::string_view text) noexcept {
+Script detect_script(std::string_view text) noexcept {
     std::uint64_t arabic = 0;
     std::uint64_t latin = 0;
     std::size_t pos = 0;
@@ -28,14 +28,14 @@ std::string_view detect_script(std::string_view text) noexcept {
         arabic += is_arabic_code_point(unicode::decode_next(text, pos));
     }
 
-    if (arabic == 0 && latin == 0) return "unknown";
-    if (latin == 0) return "arabic";
-    if (arabic == 0) return "latin";
+    if (arabic == 0 && latin == 0) return Script::unknown;
+    if (latin == 0) return Script::arabic;
+    if (arabic == 0) return Script::latin;
     const double ratio = static_cast<double>(latin) / static_cast<double>(arabic + latin);
     // Both bounds are strict: a share of exactly 15 % or 85 % is mixed.
-    if (ratio < 0.15) return "arabic";
-    if (ratio > 0.85) return "latin";
-    return "mixed";
+    if (ratio < 0.15) return Script::arabic;
+    if (ratio > 0.85) return Script::latin;
+    return Script::mixed;
 }
 
 }  // namespace qalamor

@@ -1,14 +1,31 @@
 // Script detection: is a text Arabic script, Latin letters, a mix, or neither.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace qalamor {
 
+enum class Script : std::uint8_t { arabic, latin, mixed, unknown };
+
+// "arabic", "latin", "mixed" or "unknown".
+constexpr std::string_view to_text(Script script) noexcept {
+    switch (script) {
+        case Script::arabic:
+            return "arabic";
+        case Script::latin:
+            return "latin";
+        case Script::mixed:
+            return "mixed";
+        case Script::unknown:
+            return "unknown";
+    }
+    return "";
+}
+
 // U+0600..U+06FF, U+0750..U+077F, U+08A0..U+08FF, U+FB50..U+FDFF, U+FE70..U+FEFF.
 bool is_arabic_code_point(char32_t cp) noexcept;
 
-// One of the constant labels "arabic", "latin", "mixed", "unknown".
-std::string_view detect_script(std::string_view text) noexcept;
+Script detect_script(std::string_view text) noexcept;
 
 }  // namespace qalamor

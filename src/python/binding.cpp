@@ -197,6 +197,13 @@ void bind_arguments(const FunctionSignature& sig, PyObject* const* args, Py_ssiz
     }
 }
 
+Arguments::Arguments(const FunctionSignature& sig, PyObject* const* args, Py_ssize_t nargsf,
+                     PyObject* kwnames)
+    : sig_(sig) {
+    bind_arguments(sig_, args, PyVectorcall_NARGS(nargsf), kwnames,
+                   std::span<PyObject*>(slots_.data(), sig_.parameters.size()));
+}
+
 // ------------------------------------------------------------- conversions
 
 namespace {
@@ -380,59 +387,18 @@ Ref built(PyObject* obj) {
     return Ref::steal(obj);
 }
 
-constexpr const char* kKeyNames[] = {
-    "text",
-    "is_punct",
-    "char_offset",
-    "original",
-    "normalized",
-    "script",
-    "method",
-    "token",
-    "index",
-    "entries",
-    "stem",
-    "semantic",
-    "confidence",
-    "lang",
-    "latin_word",
-    "prob",
-    "category",
-    "matched_stem",
-    "stripped_prefix",
-    "stripped_suffix",
-    "latin",
-    "entities",
-    "tokens",
-    "entity_type",
-    "start",
-    "end",
-    "token_indices",
-    "ner_tag",
-    "spans",
-    "stats",
-    "darija",
-    "fr",
-    "en",
-    "es",
-    "num",
-    "punct",
-    "other",
-    "unknown",
-};
-static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::count_));
-
 }  // namespace
 
-PyObject* key(Key k) {
+PyObject* key(FieldKey k) {
     // Created once per process (the module refuses sub-interpreters) and
     // kept for its life; calls run with the interpreter lock held.
-    static PyObject* keys[std::size(kKeyNames)] = {};
+    static PyObject* keys[kFieldKeyCount] = {};
     static bool ready = false;
     if (!ready) {
-        for (std::size_t i = 0; i < std::size(kKeyNames); ++i) {
-            if (keys[i] == nullptr)
-                keys[i] = built(PyUnicode_InternFromString(kKeyNames[i])).release();
+        for (std::size_t i = 0; i < kFieldKeyCount; ++i) {
+            if (keys[i] != nullptr) continue;
+            const std::string_view name = to_text(static_cast<FieldKey>(i));
+            keys[i] = built(PyUnicode_InternFromString(std::string(name).c_str())).release();
         }
         ready = true;
     }
@@ -447,12 +413,8 @@ Ref new_list(Py_ssize_t size) {
     return built(PyList_New(size));
 }
 
-void dict_set(const Ref& dict, PyObject* k, Ref value) {
-    if (PyDict_SetItem(dict.get(), k, value.get()) < 0) result_failure();
-}
-
-void dict_set(const Ref& dict, Key k, Ref value) {
-    dict_set(dict, key(k), std::move(value));
+void dict_set(const Ref& dict, FieldKey k, Ref value) {
+    if (PyDict_SetItem(dict.get(), key(k), value.get()) < 0) result_failure();
 }
 
 void list_set(const Ref& list, Py_ssize_t i, Ref value) {
@@ -481,46 +443,6 @@ Ref boolean(bool value) {
 
 Ref none() {
     return Ref::borrow(Py_None);
-}
-
-Ref optional_str(const std::optional<std::string_view>& value) {
-    return value ? str(*value) : none();
-}
-
-Ref entry_list(const std::vector<Entry>& entries) {
-    return list_of(entries, [](const Entry& entry) {
-        Ref item = new_dict();
-        dict_set(item, Key::lang, str(entry.lang));
-        dict_set(item, Key::latin_word, optional_str(entry.latin_word));
-        dict_set(item, Key::prob, real(entry.prob));
-        dict_set(item, Key::category, str(entry.category));
-        return item;
-    });
-}
-
-Ref stem_dict(const TokenAnalysis& record) {
-    if (!record.stem) return none();
-    const StemMatch& stem = *record.stem;
-    Ref item = new_dict();
-    dict_set(item, Key::matched_stem, str(stem.matched_stem));
-    dict_set(item, Key::stripped_prefix,
-             stem.stripped_prefix ? str(*stem.stripped_prefix) : none());
-    dict_set(item, Key::stripped_suffix,
-             stem.stripped_suffix ? str(*stem.stripped_suffix) : none());
-    dict_set(item, Key::normalized, boolean(stem.normalized));
-    return item;
-}
-
-Ref token_analysis_dict(const TokenAnalysis& record) {
-    Ref dict = new_dict();
-    dict_set(dict, Key::token, str(record.token));
-    dict_set(dict, Key::index, integer(record.index));
-    dict_set(dict, Key::char_offset, integer(record.char_offset));
-    dict_set(dict, Key::entries, entry_list(record.entries));
-    dict_set(dict, Key::stem, stem_dict(record));
-    dict_set(dict, Key::semantic, record.semantic ? str(label_text(*record.semantic)) : none());
-    dict_set(dict, Key::confidence, real(record.confidence));
-    return dict;
 }
 
 }  // namespace qalamor::py

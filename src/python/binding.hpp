@@ -1,6 +1,7 @@
 // The binding layer shared by every Python function of the module: argument
-// binding and conversion with fixed messages, result builders, interned
-// result keys, and the boundary wrapper that turns every failure into a
+// binding and conversion with fixed messages, result builders (a record
+// becomes a dict by visiting its description), interned result keys, and the
+// boundary wrapper that turns every failure into a
 // Python exception.
 #pragma once
 
@@ -10,14 +11,19 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "python/py_ref.hpp"
+#include "results/fields.hpp"
 #include "router/records.hpp"
 
 namespace qalamor::py {
 
 // ------------------------------------------------------------- signatures
+
+// The most parameters a function of the module takes.
+inline constexpr std::size_t kMaxParameters = 3;
 
 struct FunctionSignature {
     const char* name;  // used in messages as name + "()"
@@ -26,8 +32,7 @@ struct FunctionSignature {
 };
 
 // One slot per parameter: a borrowed object, or null when not given.
-template <std::size_t N>
-using Slots = std::array<PyObject*, N>;
+using Slots = std::array<PyObject*, kMaxParameters>;
 
 // Matches positional and keyword arguments to the signature's parameters.
 // `slots` must have one element per parameter. Throws PythonError.
@@ -46,57 +51,37 @@ NerConfig config_argument(PyObject* slot, const char* name);
 // TypeError gets the "argument '<name>': " prefix; others pass unchanged.
 [[noreturn]] void argument_error(PythonError error, const char* name);
 
-// --------------------------------------------------------- result builders
+// The arguments of one call bound to the parameters of its signature; each
+// conversion names the parameter it converts from the signature.
+class Arguments {
+  public:
+    Arguments(const FunctionSignature& sig, PyObject* const* args, Py_ssize_t nargsf,
+              PyObject* kwnames);
 
-enum class Key : std::uint8_t {
-    text,
-    is_punct,
-    char_offset,
-    original,
-    normalized,
-    script,
-    method,
-    token,
-    index,
-    entries,
-    stem,
-    semantic,
-    confidence,
-    lang,
-    latin_word,
-    prob,
-    category,
-    matched_stem,
-    stripped_prefix,
-    stripped_suffix,
-    latin,
-    entities,
-    tokens,
-    entity_type,
-    start,
-    end,
-    token_indices,
-    ner_tag,
-    spans,
-    stats,
-    darija,
-    fr,
-    en,
-    es,
-    num,
-    punct,
-    other,
-    unknown,
-    count_  // number of keys
+    std::string_view text(std::size_t i) const {
+        return text_argument(slots_[i], sig_.parameters[i]);
+    }
+    std::optional<std::string_view> optional_text(std::size_t i) const {
+        return optional_text_argument(slots_[i], sig_.parameters[i]);
+    }
+    std::optional<std::vector<std::string>> text_list(std::size_t i) const {
+        return text_list_argument(slots_[i], sig_.parameters[i]);
+    }
+    NerConfig config(std::size_t i) const { return config_argument(slots_[i], sig_.parameters[i]); }
+
+  private:
+    FunctionSignature sig_;
+    Slots slots_{};
 };
 
+// --------------------------------------------------------- result builders
+
 // The interned key object, created once per process.
-PyObject* key(Key k);
+PyObject* key(FieldKey k);
 
 Ref new_dict();
 Ref new_list(Py_ssize_t size);
-void dict_set(const Ref& dict, Key k, Ref value);
-void dict_set(const Ref& dict, PyObject* key, Ref value);
+void dict_set(const Ref& dict, FieldKey k, Ref value);
 void list_set(const Ref& list, Py_ssize_t i, Ref value);  // fills a new list
 void list_append(const Ref& list, Ref value);
 Ref str(std::string_view utf8);
@@ -104,7 +89,6 @@ Ref integer(std::uint64_t value);
 Ref real(double value);
 Ref boolean(bool value);
 Ref none();
-Ref optional_str(const std::optional<std::string_view>& value);
 
 // A list of the final length with one converted object per item, in order.
 template <typename Range, typename Convert>
@@ -115,12 +99,51 @@ Ref list_of(const Range& items, Convert&& convert) {
     return list;
 }
 
-// The "entries" list and the "stem" value of a token-analysis dictionary.
-Ref entry_list(const std::vector<Entry>& entries);
-Ref stem_dict(const TokenAnalysis& record);
+template <typename T>
+inline constexpr bool kIsOptional = false;
+template <typename T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
 
-// The token-analysis dictionary shared by lookup and analyze.
-Ref token_analysis_dict(const TokenAnalysis& record);
+template <typename T>
+inline constexpr bool kIsVector = false;
+template <typename T>
+inline constexpr bool kIsVector<std::vector<T>> = true;
+
+template <Record R>
+Ref record_dict(const R& record);
+
+// The new Python object for one value of a record description
+// (results/fields.hpp).
+template <typename T>
+Ref value_object(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return boolean(value);
+    } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+        return integer(value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return real(value);
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        return str(value);
+    } else if constexpr (kIsOptional<T>) {
+        return value ? value_object(*value) : none();
+    } else if constexpr (kIsVector<T>) {
+        return list_of(value, [](const auto& item) { return value_object(item); });
+    } else if constexpr (TextValue<T>) {
+        return str(to_text(value));
+    } else {
+        static_assert(Record<T>, "a value of a record description has no Python form");
+        return record_dict(value);
+    }
+}
+
+// The dictionary of one record: one key per field, in the described order.
+template <Record R>
+Ref record_dict(const R& record) {
+    Ref dict = new_dict();
+    for_each_field(
+        record, [&dict](FieldKey k, const auto& value) { dict_set(dict, k, value_object(value)); });
+    return dict;
+}
 
 // ----------------------------------------------------------------- boundary
 

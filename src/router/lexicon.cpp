@@ -16,7 +16,7 @@ Lexicon build_lexicon() {
         for (std::size_t e = key.first; e < key.first + key.count; ++e) {
             const embedded::LexiconEntry& row = embedded::lexicon_entries[e];
             entries.push_back(Entry{
-                row.lang,
+                language_label(row.lang),
                 row.has_latin_word ? std::optional<std::string_view>(row.latin_word) : std::nullopt,
                 row.prob,
                 row.category,

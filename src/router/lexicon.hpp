@@ -8,12 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "router/language.hpp"
+
 namespace qalamor {
 
 // One reading of a word. The strings point into embedded data that lives for
 // the whole process.
 struct Entry {
-    std::string_view lang;
+    LanguageLabel lang;
     std::optional<std::string_view> latin_word;
     double prob;
     std::string_view category;

@@ -1,5 +1,6 @@
 // The fourteen labels of the semantic tagger ("PUNCT" included), kept as an
-// enumeration inside the module and turned into text only at the boundary.
+// enumeration inside the module and turned into text (to_text) only where a
+// result is written.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ enum class SemanticLabel : std::uint8_t {
     ADDRESS,
 };
 
-constexpr std::string_view label_text(SemanticLabel label) noexcept {
+constexpr std::string_view to_text(SemanticLabel label) noexcept {
     switch (label) {
         case SemanticLabel::PUNCT:
             return "PUNCT";

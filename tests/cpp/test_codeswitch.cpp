@@ -18,7 +18,7 @@ namespace qalamor {
 namespace {
 
 Entry reading(std::string_view lang, std::optional<std::string_view> latin = std::nullopt) {
-    return Entry{lang, latin, 100.0, "test"};
+    return Entry{language_label(lang), latin, 100.0, "test"};
 }
 
 // Arabic-script Darija words that the transliteration of common Arabizi
@@ -75,7 +75,7 @@ TEST_P(TokenLanguage, DecidesLanguageLatinAndConfidence) {
     const CodeSwitchToken got = token_language(record);
     EXPECT_EQ(got.token, c.token);
     EXPECT_EQ(got.index, 7u);
-    EXPECT_EQ(got.lang, c.lang);
+    EXPECT_EQ(to_text(got.lang), c.lang);
     EXPECT_EQ(got.latin, c.latin);
     EXPECT_DOUBLE_EQ(got.confidence, c.confidence);
 }
@@ -245,7 +245,7 @@ TEST_P(CodeSwitchSpans, GroupsRunsOfOneLanguage) {
     for (std::size_t i = 0; i < c.spans.size(); ++i) {
         const CodeSwitchSpan& got = result.spans[i];
         EXPECT_EQ(got.text, c.spans[i].text) << "span " << i;
-        EXPECT_EQ(got.lang, c.spans[i].lang) << "span " << i;
+        EXPECT_EQ(to_text(got.lang), c.spans[i].lang) << "span " << i;
         EXPECT_EQ(got.start, c.spans[i].start) << "span " << i;
         EXPECT_EQ(got.end, c.spans[i].end) << "span " << i;
     }
@@ -340,7 +340,7 @@ TEST(CodeSwitchResult, EnglishPhraseStaysUnknown) {
     for (std::size_t i = 0; i < result.tokens.size(); ++i) {
         const CodeSwitchToken& t = result.tokens[i];
         EXPECT_EQ(t.index, i);
-        EXPECT_EQ(t.lang, "unknown");
+        EXPECT_EQ(to_text(t.lang), "unknown");
         EXPECT_EQ(t.latin, std::nullopt);
         EXPECT_EQ(t.confidence, 0.0);
     }
@@ -356,11 +356,11 @@ TEST(CodeSwitchResult, WrittenReadingKeepsEntryAndTagDecisions) {
     // (1/3 too), so the phrase as written is kept.
     const CodeSwitchResult result = analyze_codeswitch("ok 3lach 15", test_lexicon());
     ASSERT_EQ(result.tokens.size(), 3u);
-    EXPECT_EQ(result.tokens[0].lang, "en");
+    EXPECT_EQ(to_text(result.tokens[0].lang), "en");
     EXPECT_EQ(result.tokens[0].latin, "okay");
     EXPECT_EQ(result.tokens[0].confidence, 1.0);
-    EXPECT_EQ(result.tokens[1].lang, "unknown");
-    EXPECT_EQ(result.tokens[2].lang, "num");
+    EXPECT_EQ(to_text(result.tokens[1].lang), "unknown");
+    EXPECT_EQ(to_text(result.tokens[2].lang), "num");
     EXPECT_EQ(result.tokens[2].confidence, 1.0);
 }
 

@@ -189,7 +189,7 @@ TEST(NerGazetteer, EmbeddedListsAndDuplicates) {
 // Single passes on slots
 
 struct SlotExpect {
-    std::optional<std::string_view> label;
+    std::optional<EntityType> label;
     double confidence;
     std::int32_t group;
 };
@@ -206,17 +206,17 @@ struct PassCase {
 };
 
 TEST(NerPasses, SlotsAndGroupCounter) {
-    using namespace ner_label;
+    using enum EntityType;
     const PassCase cases[] = {
         {"place noun with two followers",
          place_trigger_rule,
          {{"زنقة"}, {"محمد"}, {"علي"}},
-         {{kLoc, 0.85, 0}, {kLoc, 0.75, 0}, {kLoc, 0.75, 0}},
+         {{LOC, 0.85, 0}, {LOC, 0.75, 0}, {LOC, 0.75, 0}},
          1},
         {"address trigger keeps its seeded group, number joins",
          place_trigger_rule,
          {{"رقم", L::ADDRESS}, {"12", L::CARDINAL}},
-         {{kLoc, 0.85, 0}, {kLoc, 0.75, 0}},
+         {{LOC, 0.85, 0}, {LOC, 0.75, 0}},
          3},
         {"lone address trigger loses its label",
          place_trigger_rule,
@@ -236,37 +236,37 @@ TEST(NerPasses, SlotsAndGroupCounter) {
         {"title, name, connector, name",
          title_person_rule,
          {{"الحاج"}, {"محمد"}, {"بن"}, {"علي"}},
-         {{kPerson, 0.9, 0}, {kPerson, 0.8, 0}, {kPerson, 0.8, 0}, {kPerson, 0.8, 0}},
+         {{PERSON, 0.9, 0}, {PERSON, 0.8, 0}, {PERSON, 0.8, 0}, {PERSON, 0.8, 0}},
          1},
         {"trailing connector leaves the person",
          title_person_rule,
          {{"الحاج"}, {"محمد"}, {"بن"}},
-         {{kPerson, 0.9, 0}, {kPerson, 0.8, 0}, kNone},
+         {{PERSON, 0.9, 0}, {PERSON, 0.8, 0}, kNone},
          1},
         {"title takes over a cardinal and keeps its own group",
          title_person_rule,
          {{"سيدي"}, {"5", L::CARDINAL}, {"6", L::CARDINAL}},
-         {{kPerson, 0.9, 2}, {kPerson, 0.8, 2}, {kPerson, 0.8, 2}},
+         {{PERSON, 0.9, 2}, {PERSON, 0.8, 2}, {PERSON, 0.8, 2}},
          3},
         {"lone facility after a location preposition stands",
          facility_rule,
          {{"في"}, {"سبيطار"}},
-         {kNone, {kFacility, 0.85, 0}},
+         {kNone, {FACILITY, 0.85, 0}},
          1},
         {"institution with modifier turns into an organisation",
          facility_rule,
          {{"مدرسة"}, {"الوطنية"}},
-         {{kOrg, 0.85, 0}, {kOrg, 0.75, 0}},
+         {{ORG, 0.85, 0}, {ORG, 0.75, 0}},
          1},
         {"second name joins, third opens a new person",
          person_gazetteer_rule,
          {{"محمد"}, {"علي"}, {"حسن"}},
-         {{kPerson, 0.7, 0}, {kPerson, 0.7, 0}, {kPerson, 0.7, 1}},
+         {{PERSON, 0.7, 0}, {PERSON, 0.7, 0}, {PERSON, 0.7, 1}},
          2},
         {"every nationality word is its own entity",
          norp_rule,
          {{"المغربي"}, {"المسلم"}},
-         {{kMisc, 0.8, 0}, {kMisc, 0.8, 1}},
+         {{MISC, 0.8, 0}, {MISC, 0.8, 1}},
          2},
     };
     for (const auto& c : cases) {
@@ -301,7 +301,7 @@ TEST(NerPasses, MismatchedSlotsAreAnInternalError) {
 // The whole recognizer
 
 struct EntityExpect {
-    std::string_view type;
+    EntityType type;
     std::size_t first;
     std::size_t last;
     double confidence;
@@ -327,125 +327,123 @@ void expect_entities(const NerResult& result, const std::vector<EntityExpect>& e
 }
 
 TEST(NerRecognizer, EntitiesFromSeedsAndPasses) {
-    using namespace ner_label;
+    using enum EntityType;
     const RecognizerCase cases[] = {
         {"empty", {}, {}},
         {"neighbouring cardinals join",
          {{"3", L::CARDINAL}, {"4", L::CARDINAL}},
-         {{kCardinal, 0, 1, 0.95}}},
+         {{CARDINAL, 0, 1, 0.95}}},
         {"cardinal next to date stays apart",
          {{"3", L::CARDINAL}, {"يناير", L::DATE}},
-         {{kCardinal, 0, 0, 0.95}, {kDate, 1, 1, 0.95}}},
+         {{CARDINAL, 0, 0, 0.95}, {DATE, 1, 1, 0.95}}},
         {"punctuation is never an entity", {{"!", L::PUNCT}, {"?", L::PUNCT}}, {}},
         // Place nouns.
-        {"place noun with names", {{"زنقة"}, {"محمد"}, {"علي"}}, {{kLoc, 0, 2, 0.85}}},
+        {"place noun with names", {{"زنقة"}, {"محمد"}, {"علي"}}, {{LOC, 0, 2, 0.85}}},
         {"ordinal stops the place",
          {{"زنقة"}, {"محمد"}, {"الخامس", L::ORDINAL}},
-         {{kLoc, 0, 1, 0.85}, {kOrdinal, 2, 2, 0.95}}},
-        {"address and number", {{"رقم", L::ADDRESS}, {"12", L::CARDINAL}}, {{kLoc, 0, 1, 0.85}}},
+         {{LOC, 0, 1, 0.85}, {ORDINAL, 2, 2, 0.95}}},
+        {"address and number", {{"رقم", L::ADDRESS}, {"12", L::CARDINAL}}, {{LOC, 0, 1, 0.85}}},
         {"place noun at the end", {{"مشيت"}, {"زنقة", L::ADDRESS}}, {}},
         {"place noun before a boundary", {{"زنقة"}, {"في"}, {"الدار"}}, {}},
         {"place noun before punctuation", {{"زنقة"}, {"،", L::PUNCT}}, {}},
         {"place noun before another", {{"زنقة"}, {"شارع"}}, {}},
         {"three followers at most",
          {{"شارع"}, {"طويل"}, {"قديم"}, {"واسع"}, {"نقي"}},
-         {{kLoc, 0, 3, 0.85}}},
+         {{LOC, 0, 3, 0.85}}},
         // Organisations, facilities, events.
         {"lone organisation noun", {{"شركة"}}, {}},
         {"organisation noun before a labelled word",
          {{"شركة"}, {"5", L::CARDINAL}},
-         {{kCardinal, 1, 1, 0.95}}},
+         {{CARDINAL, 1, 1, 0.95}}},
         {"organisation takes two words",
          {{"وزارة"}, {"الصحة"}, {"العمومية"}, {"الجديدة"}},
-         {{kOrg, 0, 2, 0.85}, {kLoc, 3, 3, 0.7}}},
+         {{ORG, 0, 2, 0.85}, {LOC, 3, 3, 0.7}}},
         {"lone facility noun", {{"مشيت"}, {"سبيطار"}}, {}},
-        {"facility after a location preposition", {{"في"}, {"سبيطار"}}, {{kFacility, 1, 1, 0.85}}},
+        {"facility after a location preposition", {{"في"}, {"سبيطار"}}, {{FACILITY, 1, 1, 0.85}}},
         {"affixed facility stands alone",
          {{"مشيت"}, {"فالسبيطار", std::nullopt, "سبيطار"}},
-         {{kFacility, 1, 1, 0.85}}},
-        {"school with modifier is an organisation", {{"مدرسة"}, {"الوطنية"}}, {{kOrg, 0, 1, 0.85}}},
-        {"school with article and modifier", {{"المدرسة"}, {"الوطنية"}}, {{kOrg, 0, 1, 0.85}}},
+         {{FACILITY, 1, 1, 0.85}}},
+        {"school with modifier is an organisation", {{"مدرسة"}, {"الوطنية"}}, {{ORG, 0, 1, 0.85}}},
+        {"school with article and modifier", {{"المدرسة"}, {"الوطنية"}}, {{ORG, 0, 1, 0.85}}},
         {"school with a name stays a facility",
          {{"مدرسة"}, {"ابن"}, {"خلدون"}},
-         {{kFacility, 0, 2, 0.85}}},
-        {"market is no institution", {{"سوق"}, {"الوطني"}}, {{kFacility, 0, 1, 0.85}}},
+         {{FACILITY, 0, 2, 0.85}}},
+        {"market is no institution", {{"سوق"}, {"الوطني"}}, {{FACILITY, 0, 1, 0.85}}},
         {"facility follower refused only by organisation nouns",
          {{"مسجد"}, {"سوق"}},
-         {{kFacility, 0, 1, 0.85}}},
+         {{FACILITY, 0, 1, 0.85}}},
         {"a stem equal to the text is no affix",
          {{"مشيت"}, {"سبيطار", std::nullopt, "سبيطار"}},
          {}},
         {"institution found through its stem",
          {{"فالمدرسة", std::nullopt, "مدرسة"}, {"الوطنية"}},
-         {{kOrg, 0, 1, 0.85}}},
+         {{ORG, 0, 1, 0.85}}},
         {"modifier found through the follower's stem",
          {{"مدرسة"}, {"بالوطنية", std::nullopt, "وطنية"}},
-         {{kOrg, 0, 1, 0.85}}},
+         {{ORG, 0, 1, 0.85}}},
         {"organisation noun refuses another as follower",
          {{"شركة"}, {"بنك"}, {"المغرب"}},
-         {{kOrg, 1, 2, 0.85}}},
+         {{ORG, 1, 2, 0.85}}},
         {"event noun refuses another as follower",
          {{"عرس"}, {"عيد"}, {"الفطر"}},
-         {{kEvent, 1, 2, 0.85}}},
+         {{EVENT, 1, 2, 0.85}}},
         {"place noun with another seeded label is left alone",
          {{"زنقة", L::DATE}, {"الزرقا"}},
-         {{kDate, 0, 0, 0.95}}},
-        {"event before person names", {{"عرس"}, {"خالد"}}, {{kEvent, 0, 1, 0.85}}},
+         {{DATE, 0, 0, 0.95}}},
+        {"event before person names", {{"عرس"}, {"خالد"}}, {{EVENT, 0, 1, 0.85}}},
         // Persons.
         {"title, names and connector",
          {{"الحاج"}, {"محمد"}, {"بن"}, {"علي"}},
-         {{kPerson, 0, 3, 0.9}}},
+         {{PERSON, 0, 3, 0.9}}},
         {"third name after a title is a new person",
          {{"الحاج"}, {"محمد"}, {"أمين"}, {"رشيد"}},
-         {{kPerson, 0, 2, 0.9}, {kPerson, 3, 3, 0.7}}},
+         {{PERSON, 0, 2, 0.9}, {PERSON, 3, 3, 0.7}}},
         {"ordinal after a title joins",
          {{"مولاي"}, {"الحسن"}, {"الثاني", L::ORDINAL}},
-         {{kPerson, 0, 2, 0.9}}},
+         {{PERSON, 0, 2, 0.9}}},
         {"lone title", {{"الحاج"}}, {}},
         {"title before a boundary", {{"الحاج"}, {"في"}, {"الدار"}}, {}},
         {"title before a connector only", {{"الحاج"}, {"بن"}}, {}},
         {"title before money",
          {{"الحاج"}, {"100", L::MONEY}, {"درهم", L::MONEY}},
-         {{kMoney, 1, 2, 0.95}}},
-        {"title before percent", {{"الحاج"}, {"5%", L::PERCENT}}, {{kPercent, 1, 1, 0.95}}},
-        {"title before another title", {{"الحاج"}, {"سيدي"}, {"محمد"}}, {{kPerson, 1, 2, 0.9}}},
-        {"two names", {{"محمد"}, {"علي"}}, {{kPerson, 0, 1, 0.7}}},
+         {{MONEY, 1, 2, 0.95}}},
+        {"title before percent", {{"الحاج"}, {"5%", L::PERCENT}}, {{PERCENT, 1, 1, 0.95}}},
+        {"title before another title", {{"الحاج"}, {"سيدي"}, {"محمد"}}, {{PERSON, 1, 2, 0.9}}},
+        {"two names", {{"محمد"}, {"علي"}}, {{PERSON, 0, 1, 0.7}}},
         {"conjunction starts a new person",
          {{"محمد"}, {"وعلي"}},
-         {{kPerson, 0, 0, 0.7}, {kPerson, 1, 1, 0.7}}},
-        {"names pair up",
-         {{"محمد"}, {"علي"}, {"حسن"}},
-         {{kPerson, 0, 1, 0.7}, {kPerson, 2, 2, 0.7}}},
-        {"name with a clitic", {{"بمحمد"}}, {{kPerson, 0, 0, 0.7}}},
+         {{PERSON, 0, 0, 0.7}, {PERSON, 1, 1, 0.7}}},
+        {"names pair up", {{"محمد"}, {"علي"}, {"حسن"}}, {{PERSON, 0, 1, 0.7}, {PERSON, 2, 2, 0.7}}},
+        {"name with a clitic", {{"بمحمد"}}, {{PERSON, 0, 0, 0.7}}},
         // Places and nationality words.
         {"single places",
          {{"فاس"}, {"و"}, {"بالرباط"}, {"و"}, {"للمغرب"}},
-         {{kLoc, 0, 0, 0.7}, {kLoc, 2, 2, 0.7}, {kLoc, 4, 4, 0.7}}},
-        {"two-word place", {{"مشيت"}, {"الدار"}, {"البيضاء"}}, {{kLoc, 1, 2, 0.7}}},
+         {{LOC, 0, 0, 0.7}, {LOC, 2, 2, 0.7}, {LOC, 4, 4, 0.7}}},
+        {"two-word place", {{"مشيت"}, {"الدار"}, {"البيضاء"}}, {{LOC, 1, 2, 0.7}}},
         {"three-word place before another word",
          {{"الفقيه"}, {"بن"}, {"صالح"}, {"زوينة"}},
-         {{kLoc, 0, 2, 0.7}}},
+         {{LOC, 0, 2, 0.7}}},
         {"title rule takes a place that starts with a title",
          {{"سيدي"}, {"قاسم"}},
-         {{kPerson, 0, 1, 0.9}}},
+         {{PERSON, 0, 1, 0.9}}},
         {"neighbouring places stay apart",
          {{"فاس"}, {"الجديدة"}},
-         {{kLoc, 0, 0, 0.7}, {kLoc, 1, 1, 0.7}}},
+         {{LOC, 0, 0, 0.7}, {LOC, 1, 1, 0.7}}},
         {"labelled token breaks a multi-word place",
          {{"الدار"}, {"البيضاء", L::DATE}},
-         {{kDate, 1, 1, 0.95}}},
-        {"nationality", {{"المغربي"}}, {{kMisc, 0, 0, 0.8}}},
-        {"religion", {{"مسلم"}}, {{kMisc, 0, 0, 0.8}}},
+         {{DATE, 1, 1, 0.95}}},
+        {"nationality", {{"المغربي"}}, {{MISC, 0, 0, 0.8}}},
+        {"religion", {{"مسلم"}}, {{MISC, 0, 0, 0.8}}},
         {"neighbouring nationality words stay apart",
          {{"المغربي"}, {"المسلم"}},
-         {{kMisc, 0, 0, 0.8}, {kMisc, 1, 1, 0.8}}},
-        {"nationality with conjunction", {{"والمغربي"}}, {{kMisc, 0, 0, 0.8}}},
+         {{MISC, 0, 0, 0.8}, {MISC, 1, 1, 0.8}}},
+        {"nationality with conjunction", {{"والمغربي"}}, {{MISC, 0, 0, 0.8}}},
         // Gazetteer words found only through the stem.
-        {"place through the stem", {{"فاسها", std::nullopt, "فاس"}}, {{kLoc, 0, 0, 0.7}}},
+        {"place through the stem", {{"فاسها", std::nullopt, "فاس"}}, {{LOC, 0, 0, 0.7}}},
         {"nationality through the stem",
          {{"مغربيتو", std::nullopt, "المغربي"}},
-         {{kMisc, 0, 0, 0.8}}},
-        {"name through the stem", {{"محمدها", std::nullopt, "محمد"}}, {{kPerson, 0, 0, 0.7}}},
+         {{MISC, 0, 0, 0.8}}},
+        {"name through the stem", {{"محمدها", std::nullopt, "محمد"}}, {{PERSON, 0, 0, 0.7}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -459,7 +457,7 @@ TEST(NerRecognizer, DisabledTriggersKeepOnlySeeds) {
     const auto result = recognize_entities(
         make_tokens({{"الحاج"}, {"محمد"}, {"في"}, {"فاس"}, {"5", L::CARDINAL}, {"!", L::PUNCT}}),
         config);
-    expect_entities(result, {{ner_label::kCardinal, 4, 4, 0.95}});
+    expect_entities(result, {{EntityType::CARDINAL, 4, 4, 0.95}});
 }
 
 TEST(NerRecognizer, SpanTextOffsetsAndTokenTags) {
@@ -479,7 +477,7 @@ TEST(NerRecognizer, SpanTextOffsetsAndTokenTags) {
     EXPECT_EQ(result.tokens[0].label, std::nullopt);
     EXPECT_EQ(result.tokens[0].index, 0u);
     EXPECT_EQ(result.tokens[2].token, "البيضاء");
-    EXPECT_EQ(result.tokens[2].label, ner_label::kLoc);
+    EXPECT_EQ(result.tokens[2].label, EntityType::LOC);
     EXPECT_EQ(result.tokens[2].index, 2u);
 }
 
@@ -487,10 +485,10 @@ TEST(NerRecognizer, SpanBuildingSplitsGroupsAndFoldsConfidence) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const auto tokens = make_tokens({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
     std::vector<NerSlot> slots(5);
-    label_slot(slots[0], ner_label::kLoc, nan, 0);
-    label_slot(slots[1], ner_label::kLoc, 0.75, 0);
-    label_slot(slots[2], ner_label::kLoc, 0.7, 1);   // same label, other group
-    label_slot(slots[3], ner_label::kMisc, nan, 1);  // other label, same group
+    label_slot(slots[0], EntityType::LOC, nan, 0);
+    label_slot(slots[1], EntityType::LOC, 0.75, 0);
+    label_slot(slots[2], EntityType::LOC, 0.7, 1);   // same label, other group
+    label_slot(slots[3], EntityType::MISC, nan, 1);  // other label, same group
     const auto spans = build_spans(tokens, slots);
     ASSERT_EQ(spans.size(), 3u);
     EXPECT_EQ(spans[0].token_indices, (std::vector<std::uint64_t>{0, 1}));
@@ -509,23 +507,20 @@ TEST(NerRecognizer, LabelFilter) {
     struct Case {
         const char* what;
         std::vector<std::string_view> labels;
-        std::vector<std::string_view> entity_types;
-        std::vector<std::optional<std::string_view>> tags;
+        std::vector<EntityType> entity_types;
+        std::vector<std::optional<EntityType>> tags;
     };
-    using namespace ner_label;
+    using enum EntityType;
     const Case cases[] = {
         {"empty list removes everything",
          {},
          {},
          {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
-        {"persons only",
-         {"PERSON"},
-         {kPerson},
-         {kPerson, std::nullopt, std::nullopt, std::nullopt}},
+        {"persons only", {"PERSON"}, {PERSON}, {PERSON, std::nullopt, std::nullopt, std::nullopt}},
         {"two types",
          {"CARDINAL", "LOC"},
-         {kLoc, kCardinal},
-         {std::nullopt, std::nullopt, kLoc, kCardinal}},
+         {LOC, CARDINAL},
+         {std::nullopt, std::nullopt, LOC, CARDINAL}},
         {"unknown and differently cased labels match nothing",
          {"FOO", "person"},
          {},
@@ -542,10 +537,10 @@ TEST(NerRecognizer, LabelFilter) {
             } else {
                 filter_ner_result(result, c.labels);
             }
-            std::vector<std::string_view> types;
+            std::vector<EntityType> types;
             for (const auto& span : result.entities) types.push_back(span.entity_type);
             EXPECT_EQ(types, c.entity_types);
-            std::vector<std::optional<std::string_view>> tags;
+            std::vector<std::optional<EntityType>> tags;
             for (const auto& tag : result.tokens) tags.push_back(tag.label);
             EXPECT_EQ(tags, c.tags);
         }

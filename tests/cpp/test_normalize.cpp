@@ -72,12 +72,12 @@ TEST(Script, Labels) {
         {"share exactly 0.85", repeat("a", 17) + repeat(b, 3), "mixed"},
         {"uncounted characters do not dilute", "a 1 2 3 é " + repeat(b, 5), "mixed"},
     };
-    for (const Case& c : cases) EXPECT_EQ(detect_script(c.text), c.label) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(to_text(detect_script(c.text)), c.label) << c.name;
 }
 
 TEST(Script, TextNeedNotBeTerminated) {
     const std::string text = "abcمرحبا";
-    EXPECT_EQ(detect_script(std::string_view(text).substr(0, 3)), "latin");
+    EXPECT_EQ(detect_script(std::string_view(text).substr(0, 3)), Script::latin);
 }
 
 // ---------------------------------------------------------------- Arabic
@@ -241,8 +241,9 @@ TEST(Normalize, ChoosesTheMethodByScript) {
     for (const Case& c : cases) {
         const NormalizeResult r = normalize(c.input);
         EXPECT_EQ(r.normalized, c.normalized) << c.name;
-        EXPECT_EQ(r.script, c.script) << c.name;
-        EXPECT_EQ(r.method, c.method) << c.name;
+        EXPECT_EQ(r.original, c.input) << c.name;
+        EXPECT_EQ(to_text(r.script), c.script) << c.name;
+        EXPECT_EQ(to_text(r.method), c.method) << c.name;
     }
 }
 

@@ -19,22 +19,22 @@ namespace qalamor {
 namespace {
 
 Entry darija(std::string_view category) {
-    return Entry{"darija", std::nullopt, 100.0, category};
+    return Entry{Language::darija, std::nullopt, 100.0, category};
 }
 
 // The keys the cases below rely on, with readings shaped like the shipped ones.
 Lexicon base_lexicon() {
     Lexicon lex;
     lex.words["بزاف"] = {
-        Entry{"darija", std::nullopt, 33.33, "slang_fillers"},
-        Entry{"darija", std::nullopt, 33.33, "common_descriptions"},
-        Entry{"darija", std::nullopt, 33.33, "functional_grammar"},
+        Entry{Language::darija, std::nullopt, 33.33, "slang_fillers"},
+        Entry{Language::darija, std::nullopt, 33.33, "common_descriptions"},
+        Entry{Language::darija, std::nullopt, 33.33, "functional_grammar"},
     };
     lex.words["ليه"] = {darija("functional_grammar")};
-    lex.words["دار"] = {Entry{"darija", std::nullopt, 50.0, "home_household"},
-                        Entry{"darija", std::nullopt, 50.0, "common_verbs"}};
+    lex.words["دار"] = {Entry{Language::darija, std::nullopt, 50.0, "home_household"},
+                        Entry{Language::darija, std::nullopt, 50.0, "common_verbs"}};
     lex.words["لا"] = {darija("functional_grammar")};
-    lex.words["كور"] = {Entry{"fr", "court", 100.0, "adjectives_expressions"}};
+    lex.words["كور"] = {Entry{Language::fr, "court", 100.0, "adjectives_expressions"}};
     lex.words["ب"] = {darija("functional_grammar")};
     return lex;
 }
@@ -256,7 +256,7 @@ TEST_P(RoutePhrase, LabelsAndConfidences) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TokenAnalysis& record = records[i];
         const std::string_view semantic =
-            record.semantic ? label_text(*record.semantic) : std::string_view("-");
+            record.semantic ? to_text(*record.semantic) : std::string_view("-");
         EXPECT_EQ(record.index, i);
         EXPECT_EQ(semantic, c.tokens[i].semantic) << "token " << i << " \"" << record.token << "\"";
         EXPECT_EQ(record.confidence, c.tokens[i].confidence)
@@ -346,7 +346,7 @@ TEST(RoutePhraseRecords, IndexAndOffsetsCountTokensAndCodePoints) {
 TEST(RoutePhraseRecords, UsesTheLexiconItIsGiven) {
     Lexicon lex;
     lex.words["!"] = {darija("slang_fillers")};
-    lex.words["qalamor"] = {Entry{"en", "qalamor", 50.0, "technology_digital"}};
+    lex.words["qalamor"] = {Entry{Language::en, "qalamor", 50.0, "technology_digital"}};
     const std::vector<TokenAnalysis> records = route_phrase("qalamor!", lex, kDefault);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].confidence, 1.0);

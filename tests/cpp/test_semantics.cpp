@@ -17,7 +17,7 @@ namespace {
 
 // "-" for no label, otherwise the label text.
 std::string render(const std::optional<SemanticLabel>& label) {
-    return label ? std::string(label_text(*label)) : std::string("-");
+    return label ? std::string(to_text(*label)) : std::string("-");
 }
 
 std::string render(const SemanticLabels& labels) {

@@ -1,0 +1,57 @@
+#include "results/analyze.hpp"
+
+#include <utility>
+
+#include "router/lexicon.hpp"
+#include "router/router.hpp"
+
+namespace qalamor {
+
+std::optional<TokenField> token_field_named(std::string_view name) noexcept {
+    struct Named {
+        std::string_view name;
+        TokenField field;
+    };
+    static constexpr Named kFields[] = {
+        {"token", TokenField::token},
+        {"index", TokenField::index},
+        {"char_offset", TokenField::char_offset},
+        {"entries", TokenField::entries},
+        {"stem", TokenField::stem},
+        {"semantic", TokenField::semantic},
+        {"confidence", TokenField::confidence},
+        {"lang", TokenField::lang},
+        {"latin", TokenField::latin},
+        {"category", TokenField::category},
+    };
+    for (const Named& candidate : kFields) {
+        if (candidate.name.size() == name.size() && candidate.name == name) return candidate.field;
+    }
+    return std::nullopt;
+}
+
+std::vector<TokenField> selected_fields(const std::vector<std::string>& names) {
+    std::vector<TokenField> selected;
+    unsigned seen = 0;
+    for (const std::string& name : names) {
+        const auto field = token_field_named(name);
+        if (!field) continue;
+        const unsigned bit = 1u << static_cast<unsigned>(*field);
+        if ((seen & bit) != 0) continue;
+        seen |= bit;
+        selected.push_back(*field);
+    }
+    return selected;
+}
+
+AnalyzeResult analyze_phrase(std::string_view phrase, std::optional<std::string_view> mode,
+                             const std::optional<std::vector<std::string>>& fields) {
+    if (mode == "codeswitch") return analyze_codeswitch(phrase);
+    if (mode == "ner") return run_entity_recognition(phrase, NerConfig{});
+    std::vector<TokenAnalysis> records = route_phrase(phrase, lexicon(), NerConfig{});
+    if (mode == "compact") return CompactRecords{std::move(records)};
+    if (!fields) return TokenRecords{std::move(records)};
+    return SelectedRecords{std::move(records), selected_fields(*fields)};
+}
+
+}  // namespace qalamor

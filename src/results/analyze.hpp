@@ -1,0 +1,52 @@
+// The one-call analysis of a phrase: what `mode` chooses (the token records,
+// their compact form, the entity recognition or the code-switching analysis)
+// and which keys `fields` selects. Shared by every front end, which only
+// writes the result it gets (see results/fields.hpp).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "codeswitch/codeswitch.hpp"
+#include "ner/ner_driver.hpp"
+#include "results/fields.hpp"
+#include "router/records.hpp"
+
+namespace qalamor {
+
+// The full token records, one per token.
+struct TokenRecords {
+    std::vector<TokenAnalysis> records;
+};
+
+// One CompactRecord per token.
+struct CompactRecords {
+    std::vector<TokenAnalysis> records;
+};
+
+// One SelectedFields per token, all with the same keys.
+struct SelectedRecords {
+    std::vector<TokenAnalysis> records;
+    std::vector<TokenField> fields;
+};
+
+using AnalyzeResult =
+    std::variant<TokenRecords, CompactRecords, SelectedRecords, NerResult, CodeSwitchResult>;
+
+// The selectable key named exactly `name`, if any.
+std::optional<TokenField> token_field_named(std::string_view name) noexcept;
+
+// The known names of `names`, each once, at its first occurrence (a name
+// given again would only set its key again to the same value); other names
+// are skipped.
+std::vector<TokenField> selected_fields(const std::vector<std::string>& names);
+
+// The analysis `mode` names: "codeswitch", "ner", "compact"; any other text
+// or none gives the token records, cut down to `fields` when given.
+AnalyzeResult analyze_phrase(std::string_view phrase, std::optional<std::string_view> mode,
+                             const std::optional<std::vector<std::string>>& fields);
+
+}  // namespace qalamor

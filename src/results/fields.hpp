@@ -1,0 +1,354 @@
+// The one description of every result record: its keys, their order and the
+// value written under each. Whatever writes results (the Python binding, a
+// JSON writer) visits these descriptions and decides only how each value is
+// written, so the keys and their order are stated here and nowhere else.
+//
+// For each record type R:
+//
+//     template <class Visitor> void for_each_field(const R& r, Visitor&& v);
+//
+// calls `v(FieldKey key, const T& value)` once per key, in the order of the
+// written result. `to_text(key)` gives the key's text. `value` is one of:
+//   - bool;
+//   - an unsigned integer (std::uint64_t);
+//   - double;
+//   - text: std::string or std::string_view, UTF-8;
+//   - a labelled value (Script, NormalizeMethod, SemanticLabel, EntityType,
+//     LanguageLabel) written as the text `to_text(value)` (TextValue below);
+//   - std::optional<X>: absent is written as null (None in Python);
+//   - std::vector<X>: a list, one X per item in order;
+//   - another record type: a nested object, through its own for_each_field
+//     (Record below).
+// The value lives at least until the visitor returns.
+//
+// Records whose result is a list of token records (analyze without a mode,
+// its compact mode and its selected keys) are described per token here; the
+// choice among them is made in results/analyze.hpp.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codeswitch/codeswitch.hpp"
+#include "ner/ner_driver.hpp"
+#include "normalize/combined.hpp"
+#include "router/records.hpp"
+#include "tokenizer/tokenizer.hpp"
+
+namespace qalamor {
+
+// Every key of every result record.
+enum class FieldKey : std::uint8_t {
+    text,
+    is_punct,
+    char_offset,
+    original,
+    normalized,
+    script,
+    method,
+    token,
+    index,
+    entries,
+    stem,
+    semantic,
+    confidence,
+    lang,
+    latin_word,
+    prob,
+    category,
+    matched_stem,
+    stripped_prefix,
+    stripped_suffix,
+    latin,
+    entities,
+    tokens,
+    entity_type,
+    start,
+    end,
+    token_indices,
+    ner_tag,
+    spans,
+    stats,
+    darija,
+    fr,
+    en,
+    es,
+    num,
+    punct,
+    other,
+    unknown,
+};
+
+inline constexpr std::size_t kFieldKeyCount = static_cast<std::size_t>(FieldKey::unknown) + 1;
+
+constexpr std::string_view to_text(FieldKey key) noexcept {
+    // In the order of the enumeration.
+    constexpr std::string_view kNames[] = {
+        "text",
+        "is_punct",
+        "char_offset",
+        "original",
+        "normalized",
+        "script",
+        "method",
+        "token",
+        "index",
+        "entries",
+        "stem",
+        "semantic",
+        "confidence",
+        "lang",
+        "latin_word",
+        "prob",
+        "category",
+        "matched_stem",
+        "stripped_prefix",
+        "stripped_suffix",
+        "latin",
+        "entities",
+        "tokens",
+        "entity_type",
+        "start",
+        "end",
+        "token_indices",
+        "ner_tag",
+        "spans",
+        "stats",
+        "darija",
+        "fr",
+        "en",
+        "es",
+        "num",
+        "punct",
+        "other",
+        "unknown",
+    };
+    static_assert(std::size(kNames) == kFieldKeyCount);
+    return kNames[static_cast<std::size_t>(key)];
+}
+
+// ------------------------------------------------------------------ tokens
+
+template <class Visitor>
+void for_each_field(const Token& r, Visitor&& v) {
+    v(FieldKey::text, r.text);
+    v(FieldKey::is_punct, r.is_punct);
+    v(FieldKey::char_offset, r.char_offset);
+}
+
+// ---------------------------------------------------------- normalization
+
+template <class Visitor>
+void for_each_field(const NormalizeResult& r, Visitor&& v) {
+    v(FieldKey::original, r.original);
+    v(FieldKey::normalized, r.normalized);
+    v(FieldKey::script, r.script);
+    v(FieldKey::method, r.method);
+}
+
+// -------------------------------------------------------- token analysis
+
+template <class Visitor>
+void for_each_field(const Entry& r, Visitor&& v) {
+    v(FieldKey::lang, r.lang);
+    v(FieldKey::latin_word, r.latin_word);
+    v(FieldKey::prob, r.prob);
+    v(FieldKey::category, r.category);
+}
+
+template <class Visitor>
+void for_each_field(const StemMatch& r, Visitor&& v) {
+    v(FieldKey::matched_stem, r.matched_stem);
+    v(FieldKey::stripped_prefix, r.stripped_prefix);
+    v(FieldKey::stripped_suffix, r.stripped_suffix);
+    v(FieldKey::normalized, r.normalized);
+}
+
+// The full token record (also the result of lookup).
+template <class Visitor>
+void for_each_field(const TokenAnalysis& r, Visitor&& v) {
+    v(FieldKey::token, r.token);
+    v(FieldKey::index, r.index);
+    v(FieldKey::char_offset, r.char_offset);
+    v(FieldKey::entries, r.entries);
+    v(FieldKey::stem, r.stem);
+    v(FieldKey::semantic, r.semantic);
+    v(FieldKey::confidence, r.confidence);
+}
+
+// The first reading of a token, which the compact record and the selected
+// keys "lang", "latin" and "category" report.
+inline const Entry* first_entry(const TokenAnalysis& r) noexcept {
+    return r.entries.empty() ? nullptr : &r.entries.front();
+}
+
+inline std::optional<LanguageLabel> first_language(const TokenAnalysis& r) noexcept {
+    const Entry* first = first_entry(r);
+    return first ? std::optional<LanguageLabel>(first->lang) : std::nullopt;
+}
+
+// The compact token record: the token, its index and its first reading's
+// language.
+struct CompactRecord {
+    const TokenAnalysis& record;
+};
+
+template <class Visitor>
+void for_each_field(const CompactRecord& r, Visitor&& v) {
+    v(FieldKey::token, r.record.token);
+    v(FieldKey::index, r.record.index);
+    v(FieldKey::lang, first_language(r.record));
+}
+
+// The keys a caller may select from a token record.
+enum class TokenField : std::uint8_t {
+    token,
+    index,
+    char_offset,
+    entries,
+    stem,
+    semantic,
+    confidence,
+    lang,
+    latin,
+    category,
+};
+
+// A token record cut down to the selected keys, in the order given.
+struct SelectedFields {
+    const TokenAnalysis& record;
+    std::span<const TokenField> fields;
+};
+
+template <class Visitor>
+void for_each_field(const SelectedFields& s, Visitor&& v) {
+    const TokenAnalysis& r = s.record;
+    const Entry* first = first_entry(r);
+    for (TokenField field : s.fields) {
+        switch (field) {
+            case TokenField::token:
+                v(FieldKey::token, r.token);
+                break;
+            case TokenField::index:
+                v(FieldKey::index, r.index);
+                break;
+            case TokenField::char_offset:
+                v(FieldKey::char_offset, r.char_offset);
+                break;
+            case TokenField::entries:
+                v(FieldKey::entries, r.entries);
+                break;
+            case TokenField::stem:
+                v(FieldKey::stem, r.stem);
+                break;
+            case TokenField::semantic:
+                v(FieldKey::semantic, r.semantic);
+                break;
+            case TokenField::confidence:
+                v(FieldKey::confidence, r.confidence);
+                break;
+            case TokenField::lang:
+                v(FieldKey::lang, first_language(r));
+                break;
+            case TokenField::latin:
+                v(FieldKey::latin, first ? first->latin_word : std::optional<std::string_view>());
+                break;
+            case TokenField::category:
+                v(FieldKey::category,
+                  first ? std::optional<std::string_view>(first->category) : std::nullopt);
+                break;
+        }
+    }
+}
+
+// ------------------------------------------------------ entity recognition
+
+template <class Visitor>
+void for_each_field(const EntitySpan& r, Visitor&& v) {
+    v(FieldKey::text, r.text);
+    v(FieldKey::entity_type, r.entity_type);
+    v(FieldKey::start, r.start);
+    v(FieldKey::end, r.end);
+    v(FieldKey::token_indices, r.token_indices);
+    v(FieldKey::confidence, r.confidence);
+}
+
+template <class Visitor>
+void for_each_field(const NerTokenTag& r, Visitor&& v) {
+    v(FieldKey::token, r.token);
+    v(FieldKey::index, r.index);
+    v(FieldKey::ner_tag, r.label);
+}
+
+template <class Visitor>
+void for_each_field(const NerResult& r, Visitor&& v) {
+    v(FieldKey::entities, r.entities);
+    v(FieldKey::tokens, r.tokens);
+}
+
+// ---------------------------------------------------------- code-switching
+
+template <class Visitor>
+void for_each_field(const CodeSwitchSpan& r, Visitor&& v) {
+    v(FieldKey::text, r.text);
+    v(FieldKey::lang, r.lang);
+    v(FieldKey::start, r.start);
+    v(FieldKey::end, r.end);
+}
+
+template <class Visitor>
+void for_each_field(const CodeSwitchToken& r, Visitor&& v) {
+    v(FieldKey::token, r.token);
+    v(FieldKey::index, r.index);
+    v(FieldKey::lang, r.lang);
+    v(FieldKey::latin, r.latin);
+    v(FieldKey::confidence, r.confidence);
+}
+
+template <class Visitor>
+void for_each_field(const CodeSwitchStats& r, Visitor&& v) {
+    v(FieldKey::darija, r.darija);
+    v(FieldKey::fr, r.fr);
+    v(FieldKey::en, r.en);
+    v(FieldKey::es, r.es);
+    v(FieldKey::num, r.num);
+    v(FieldKey::punct, r.punct);
+    v(FieldKey::other, r.other);
+    v(FieldKey::unknown, r.unknown);
+}
+
+template <class Visitor>
+void for_each_field(const CodeSwitchResult& r, Visitor&& v) {
+    v(FieldKey::spans, r.spans);
+    v(FieldKey::tokens, r.tokens);
+    v(FieldKey::stats, r.stats);
+}
+
+// ----------------------------------------------------------- value kinds
+
+// A visitor that accepts every key and value; used to recognise records.
+struct IgnoreFields {
+    template <class T>
+    void operator()(FieldKey, const T&) const noexcept {}
+};
+
+// A type with a description above: written as a nested object.
+template <class T>
+concept Record = requires(const T& r) {
+    for_each_field(r, IgnoreFields{});
+};
+
+// A labelled value written as its text.
+template <class T>
+concept TextValue = requires(const T& value) {
+    { to_text(value) } -> std::convertible_to<std::string_view>;
+};
+
+}  // namespace qalamor
