@@ -323,11 +323,12 @@ void HtmlPage::entities(std::string& out, std::string_view text, const NerResult
         }
         append_html_text(out, text.substr(done, *start - done));
         out.append("<mark class=\"entity c-");
-        out.append(swatch_of(kEntityKeys, entity.entity_type, kOtherEntitySwatch));
+        const std::string_view type = to_text(entity.entity_type);
+        out.append(swatch_of(kEntityKeys, type, kOtherEntitySwatch));
         out.append("\" data-type=\"");
-        append_html_text(out, entity.entity_type);
+        append_html_text(out, type);
         out.append("\" title=\"");
-        append_html_text(out, entity.entity_type);
+        append_html_text(out, type);
         out.append("\">");
         append_html_text(out, text.substr(*start, *end - *start));
         out.append("</mark>");
@@ -383,11 +384,12 @@ void HtmlPage::languages(std::string& out, std::string_view text,
     const auto places = token_places(text, result);
     const auto append_token = [&](const CodeSwitchToken& token) {
         out.append("<span class=\"token c-");
-        out.append(swatch_of(kLanguageKeys, token.lang, kOtherLanguageSwatch));
+        const std::string_view lang = to_text(token.lang);
+        out.append(swatch_of(kLanguageKeys, lang, kOtherLanguageSwatch));
         out.append("\" data-lang=\"");
-        append_html_text(out, token.lang);
+        append_html_text(out, lang);
         out.append("\" title=\"");
-        append_html_text(out, token.lang);
+        append_html_text(out, lang);
         out.append("\">");
         append_html_text(out, token.token);
         out.append("</span>");
