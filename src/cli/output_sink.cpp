@@ -83,12 +83,13 @@ WriteStatus OutputSink::write(std::string_view data) {
 
 bool OutputSink::commit() {
     if (temporary_.empty()) return true;
-    const bool synced = fsync(fd_) == 0;
-    const int sync_error = errno;
+    // No fsync: the rename guards against a run that stops half-way, which
+    // is what the temporary name is for; forcing every byte to disk first
+    // would cost a corpus run more than its analysis.
     const bool closed = close(fd_) == 0;
     fd_ = -1;
-    if (!synced || !closed) {
-        error_ = "cannot write " + name_ + ": " + system_message(synced ? errno : sync_error);
+    if (!closed) {
+        error_ = "cannot write " + name_ + ": " + system_message(errno);
         return false;
     }
     if (rename(temporary_.c_str(), path_.c_str()) != 0) {

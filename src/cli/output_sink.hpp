@@ -30,7 +30,7 @@ class OutputSink {
     // the end of the line being written.
     WriteStatus write(std::string_view data);
 
-    // Flushes the temporary file to disk and renames it to the final name.
+    // Closes the temporary file and renames it to the final name.
     // False, with `error()` set, when that fails.
     bool commit();
 

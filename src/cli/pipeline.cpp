@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -46,7 +47,7 @@ struct Batch {
     std::uint64_t lines_done = 0;
     std::uint64_t tokens = 0;
     std::uint64_t faults = 0;
-    std::uint64_t bytes_read = 0;  // input read when the batch was cut
+    std::uint64_t bytes_read = 0;  // input consumed up to the batch's end
     std::uint64_t first_line = 0;  // position of its first line among all lines
     bool strict_stop = false;      // output ends before the faulty line
     bool done = false;             // guarded by the run's mutex
@@ -103,6 +104,7 @@ class Run {
     std::unique_ptr<Batch> current_ = std::make_unique<Batch>();
     std::deque<std::unique_ptr<Batch>> in_flight_;  // in input order
     std::uint64_t bytes_read_ = 0;
+    std::uint64_t bytes_cut_ = 0;  // about the input bytes of the lines cut so far
     std::uint64_t lines_cut_ = 0;  // lines handed to batches so far
     bool stopping_ = false;
     RunResult result_;
@@ -259,7 +261,7 @@ bool Run::write_ready(bool wait_for_room) {
 bool Run::cut_batch() {
     if (current_->lines.empty()) return true;
     std::unique_ptr<Batch> batch = std::exchange(current_, std::make_unique<Batch>());
-    batch->bytes_read = bytes_read_;
+    batch->bytes_read = std::min(bytes_cut_, bytes_read_);
     batch->first_line = lines_cut_;
     lines_cut_ += batch->lines.size();
     if (workers_.empty()) {
@@ -283,6 +285,7 @@ void Run::add_line(std::uint32_t source, const RawLine& line) {
     batch.lines.push_back(
         BatchLine{source, line.number, batch.input.size(), line.bytes.size(), line.too_long});
     batch.input.append(line.bytes);
+    bytes_cut_ += line.bytes.size() + line.too_long + 1;
     if (batch.lines.size() >= kBatchLines || batch.input.size() >= kBatchBytes) cut_batch();
 }
 

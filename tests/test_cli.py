@@ -1,0 +1,496 @@
+"""The `qalamor` command-line tool, checked against the module it is built on:
+every output line is json.dumps(result, ensure_ascii=False) of what the
+Python function returns for the same text, whatever the number of threads;
+bad lines get an error record; failures get their exit status and message."""
+
+import json
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import sysconfig
+import time
+from functools import cache
+from pathlib import Path
+
+import pytest
+import qalamor
+from conftest import CORPUS_DIR, SANITIZED
+
+BOM = b"\xef\xbb\xbf"
+
+
+def _find_tool():
+    for folder in (sysconfig.get_path("scripts"), os.path.dirname(sys.executable)):
+        candidate = Path(folder) / "qalamor"
+        if candidate.is_file() and os.access(candidate, os.X_OK):
+            return str(candidate)
+    return shutil.which("qalamor")
+
+
+TOOL = _find_tool()
+
+
+@pytest.fixture(scope="module", autouse=True)
+def _tool_installed():
+    assert TOOL, "the qalamor executable is neither next to the interpreter nor on PATH"
+
+
+def run(args, data=b"", **kwargs):
+    return subprocess.run([TOOL, *args], input=data, capture_output=True, timeout=300, **kwargs)
+
+
+# Each command line, with the Python call it must match.
+CALLS = {
+    "tokenize": ([], qalamor.tokenize),
+    "detect_script": ([], qalamor.detect_script),
+    "normalize_arabic": ([], qalamor.normalize_arabic),
+    "arabizi_to_arabic": ([], qalamor.arabizi_to_arabic),
+    "normalize": ([], qalamor.normalize),
+    "lookup": ([], qalamor.lookup),
+    "analyze": ([], qalamor.analyze),
+    "analyze --mode compact": (["--mode", "compact"], lambda t: qalamor.analyze(t, mode="compact")),
+    "analyze --mode ner": (["--mode", "ner"], lambda t: qalamor.analyze(t, mode="ner")),
+    "analyze --mode codeswitch": (["--mode=codeswitch"],
+                                  lambda t: qalamor.analyze(t, mode="codeswitch")),
+    "analyze --mode full --fields": (
+        ["--mode", "full", "--fields", "confidence,token,lang,latin,category,token,nope,stem"],
+        lambda t: qalamor.analyze(t, mode="full", fields=[
+            "confidence", "token", "lang", "latin", "category", "token", "nope", "stem"])),
+    "analyze --fields ''": (["--fields", ""], lambda t: qalamor.analyze(t, fields=[])),
+    "run_ner": ([], qalamor.run_ner),
+    "run_ner --labels": (["--labels", "PERSON,LOC,DATE"],
+                         lambda t: qalamor.run_ner(t, labels=["PERSON", "LOC", "DATE"])),
+    "run_ner --config": (
+        ["--config", '{"disable_ner_triggers": true, "disable_temporal": false, "other": true}'],
+        lambda t: qalamor.run_ner(t, config={"disable_ner_triggers": True,
+                                             "disable_temporal": False, "other": True})),
+    "run_codeswitch": ([], qalamor.run_codeswitch),
+}
+
+
+def command_args(name):
+    return [name.split()[0], *CALLS[name][0]]
+
+
+def texts_of(data):
+    """The lines the tool reads from `data`: a leading byte-order mark
+    dropped, split at "\\n", one "\\r" before it removed, no empty line after
+    a final newline."""
+    if data.startswith(BOM):
+        data = data[3:]
+    lines = data.split(b"\n")
+    if lines[-1] == b"":
+        lines.pop()
+    return [line[:-1] if line.endswith(b"\r") else line for line in lines]
+
+
+def expected_lines(name, lines, source="<stdin>"):
+    """What the tool must write for raw `lines`, from the Python function."""
+    call = CALLS[name][1]
+    out = []
+    for number, raw in enumerate(lines, 1):
+        try:
+            text = raw.decode("utf-8")
+        except UnicodeDecodeError as error:
+            out.append(("error", f"{source}, line {number}, byte {error.start + 1}: not valid UTF-8"))
+            continue
+        out.append(("line", json.dumps(call(text), ensure_ascii=False)))
+    return out
+
+
+def check_output(stdout, expected):
+    lines = stdout.decode("utf-8").split("\n")
+    assert lines.pop() == "", "the output ends with a complete line"
+    assert len(lines) == len(expected)
+    for number, (line, (kind, value)) in enumerate(zip(lines, expected), 1):
+        if kind == "line":
+            assert line == value, f"line {number}"
+        else:
+            assert list(json.loads(line)) == ["error"], f"line {number}"
+            assert json.loads(line)["error"].startswith(value), f"line {number}"
+
+
+@cache
+def corpus_sample():
+    """A few hundred lines of each corpus file, as bytes."""
+    data = b""
+    for name in ("darija_arabic.txt", "darija_arabizi.txt"):
+        path = CORPUS_DIR / name
+        if path.exists():
+            with path.open("rb") as fh:
+                data += b"".join(fh.readline() for _ in range(150 if SANITIZED else 300))
+    return data
+
+
+@cache
+def expected_for_sample(name):
+    return tuple(expected_lines(name, texts_of(corpus_sample())))
+
+
+@pytest.mark.parametrize("threads", ["1", "2"])
+@pytest.mark.parametrize("name", list(CALLS))
+def test_every_command_on_the_corpus(name, threads):
+    data = corpus_sample()
+    if not data:
+        pytest.skip("the shared Darija corpus is not present")
+    result = run([*command_args(name), "--threads", threads], data)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == b""
+    check_output(result.stdout, expected_for_sample(name))
+
+
+@pytest.mark.skipif(SANITIZED, reason="the whole corpus is too slow under the sanitizers")
+@pytest.mark.parametrize("name", ["analyze", "run_ner"])
+def test_whole_corpus_files_in_order(name):
+    files = [CORPUS_DIR / "darija_arabic.txt", CORPUS_DIR / "darija_arabizi.txt"]
+    if not all(f.exists() for f in files):
+        pytest.skip("the shared Darija corpus is not present")
+    one = run([name, "--threads", "1", *map(str, files)])
+    two = run([name, "--threads", "2", *map(str, files)])
+    assert one.returncode == two.returncode == 0
+    assert one.stdout == two.stdout
+    expected = []
+    for path in files:
+        expected += expected_lines(name, texts_of(path.read_bytes()), source=str(path))
+    check_output(one.stdout, expected)
+
+
+# Lines a corpus does not have. The Python side decodes each line strictly;
+# a line Python cannot decode must get an error record naming its byte.
+HOSTILE = {
+    "empty line": b"\n",
+    "blanks only": b"  \t \xc2\xa0 \n",
+    "CRLF": b"wach nta labas\r\n\xd9\x88\xd8\xa7\xd8\xb4\r\n",
+    "lone CR and CR CR LF": b"a\rb\nc\r\r\n",
+    "NUL inside": b"sa\x00lam 3la\x00\n",
+    "byte-order mark": BOM + b"salam\n",
+    "byte-order mark only": BOM,
+    "mark on a later line is text": b"a\n" + BOM + b"b\n",
+    "no final newline": b"salam\nlabas khouya",
+    "controls and quotes": b'\x01\x1f\x7f "q" \\ \t\n',
+    "line and paragraph separators": "a\u2028b\u2029c\n".encode(),
+    "astral characters": "😀 واش 𝔸\n".encode(),
+    "overlong slash": b"a\xc0\xafb\n",
+    "overlong three bytes": b"\xe0\x80\xaf\n",
+    "encoded surrogate": b"ok\n\xed\xa0\x80x\n",
+    "above U+10FFFF": b"\xf4\x90\x80\x80\n",
+    "truncated sequence": b"abc\xd8\n",
+    "stray continuation byte": b"\x80abc\n",
+    "invalid byte": b"abc \xff\n",
+}
+HOSTILE_COMMANDS = ["tokenize", "normalize", "lookup", "analyze", "run_ner", "run_codeswitch"]
+
+
+@pytest.mark.parametrize("name", HOSTILE_COMMANDS)
+@pytest.mark.parametrize("case", list(HOSTILE))
+def test_hostile_lines(case, name):
+    data = HOSTILE[case]
+    expected = expected_lines(name, texts_of(data))
+    one = run([name, "--threads", "1"], data)
+    two = run([name, "--threads", "2"], data)
+    assert one.stdout == two.stdout
+    check_output(one.stdout, expected)
+    errors = [value for kind, value in expected if kind == "error"]
+    assert one.returncode == (1 if errors else 0)
+    # The same messages on standard error, one line each.
+    stderr = one.stderr.decode().splitlines()
+    assert len(stderr) == len(errors)
+    for message, prefix in zip(stderr, errors):
+        assert message.startswith("qalamor: " + prefix)
+
+
+JSON_INPUT = [
+    '"salam"',
+    '"two\\nlines\\r\\nand a \\"quote\\""',
+    '  "spaced"\t',
+    '""',
+    '"\\ud83d\\ude00 \\u0648\\u0627\\u0634 caf\\u00E9"',
+    '"\\u0000nul \\/ \\b \\f \\t"',
+    '"واش نتا labas"',
+    "salam",
+    '"not closed',
+    '"a" "b"',
+    "",
+    "null",
+    "42",
+    '{"text": "x"}',
+    '"\\ud800 alone"',
+    '"\\udc00"',
+    '"\\x"',
+    '"\\u12"',
+    '"raw\ttab"',
+]
+
+
+def _json_text(line):
+    try:
+        value = json.loads(line)
+        value.encode("utf-8")
+    except (ValueError, AttributeError, UnicodeEncodeError):
+        return None
+    return value if isinstance(value, str) else None
+
+
+def test_json_input():
+    data = "\n".join(JSON_INPUT).encode() + b"\n"
+    result = run(["run_ner", "--json-input"], data)
+    lines = result.stdout.decode().splitlines()
+    assert len(lines) == len(JSON_INPUT)
+    faults = 0
+    for number, (source, line) in enumerate(zip(JSON_INPUT, lines), 1):
+        text = _json_text(source)
+        if text is None:
+            faults += 1
+            message = json.loads(line)["error"]
+            assert message.startswith(f"<stdin>, line {number}, byte "), message
+            assert "JSON string" in message or "lone surrogate" in message, message
+        else:
+            assert line == json.dumps(qalamor.run_ner(text), ensure_ascii=False), source
+    assert result.returncode == 1
+    assert len(result.stderr.decode().splitlines()) == faults
+
+
+def test_json_input_keeps_line_breaks_inside_texts():
+    texts = ["salam\nkhouya", "a\r\nb", "\u2028", "tab\tend"]
+    data = "".join(json.dumps(t, ensure_ascii=False) + "\n" for t in texts).encode()
+    result = run(["tokenize", "--json-input"], data)
+    assert result.returncode == 0
+    # U+2028 is a line break to str.splitlines, not to JSON Lines.
+    assert result.stdout.decode().split("\n") == [
+        json.dumps(qalamor.tokenize(t), ensure_ascii=False) for t in texts] + [""]
+
+
+def test_files_in_order_with_their_own_marks_and_line_numbers(tmp_path):
+    first = tmp_path / "first.txt"
+    second = tmp_path / "second.txt"
+    first.write_bytes(BOM + b"salam\nno final newline")
+    second.write_bytes(BOM + b"ok\nbad \xff\n")
+    result = run(["detect_script", str(first), "-", str(second)], b"from stdin\n")
+    assert result.returncode == 1
+    lines = result.stdout.decode().splitlines()
+    assert lines[:4] == ['"latin"'] * 4
+    assert json.loads(lines[4]) == {
+        "error": f"{second}, line 2, byte 5: not valid UTF-8: a byte that never appears in UTF-8"
+                 " (byte 0xFF)"}
+    assert result.stderr.decode() == f"qalamor: {json.loads(lines[4])['error']}\n"
+
+
+def test_max_line_bytes():
+    # Limits count the bytes of the text: no line end, no byte-order mark.
+    data = BOM + b"12345\n123456\r\n1234567" + b"8" * 100000 + b"\n12\r\n"
+    result = run(["detect_script", "--max-line-bytes", "6"], data)
+    assert result.returncode == 1
+    lines = result.stdout.decode().splitlines()
+    assert lines[0] == lines[1] == lines[3] == '"unknown"'
+    assert json.loads(lines[2]) == {
+        "error": "<stdin>, line 3: the line is 100007 bytes long, more than --max-line-bytes (6)"}
+
+
+@pytest.mark.parametrize("args, message", [
+    ([], "no command given"),
+    (["frobnicate"], "unknown command 'frobnicate'"),
+    (["--threads", "2"], "the command comes first"),
+    (["tokenize", "--mode", "x"], "tokenize has no option '--mode'"),
+    (["run_codeswitch", "--labels=PERSON"], "run_codeswitch has no option '--labels'"),
+    (["tokenize", "-x"], "unknown option '-x'"),
+    (["tokenize", "--threads", "0"], "--threads needs a whole number from 1 to"),
+    (["tokenize", "--threads", "two"], "--threads needs a whole number"),
+    (["tokenize", "--max-line-bytes", "-5"], "--max-line-bytes needs a whole number above 0"),
+    (["tokenize", "-o"], "the option '-o' needs a value"),
+    (["run_ner", "--config", "[1]"], "--config must be a JSON object of true/false switches"),
+    (["run_ner", "--config", '{"disable_ner_triggers": 1}'],
+     'the value of "disable_ner_triggers" is not true or false'),
+    (["run_ner", "--config", '{"disable_lexicon": null}'], "is not true or false"),
+    (["run_ner", "--config", '{"disable_lexicon": true'], "expected ',' or '}'"),
+    (["run_ner", "--config", '{"disable_lexicon": true,}'], "a JSON string literal starts with"),
+    (["run_ner", "--config", '{} {}'], "there is more after the object"),
+    (["run_ner", "--config", "true"], "it does not start with '{'"),
+])
+def test_usage_errors(args, message):
+    result = run(args, b"salam\n")
+    assert result.returncode == 2
+    assert result.stdout == b""
+    stderr = result.stderr.decode()
+    assert stderr.startswith("qalamor: ") and message in stderr.splitlines()[0]
+    assert "usage: qalamor " in stderr
+
+
+@pytest.mark.parametrize("make_path, message", [
+    (lambda tmp: tmp / "missing.txt", "No such file or directory"),
+    (lambda tmp: tmp, "Is a directory"),
+])
+def test_unreadable_file_is_reported_before_any_output(tmp_path, make_path, message):
+    good = tmp_path / "good.txt"
+    good.write_text("salam\n")
+    bad = make_path(tmp_path)
+    out = tmp_path / "out.jsonl"
+    for args in ([str(good), str(bad)], ["-o", str(out), str(good), str(bad)]):
+        result = run(["tokenize", *args])
+        assert result.returncode == 2
+        assert result.stdout == b""
+        assert result.stderr.decode() == f"qalamor: cannot read {bad}: {message}\n"
+    assert not out.exists()
+
+
+def leftovers(folder):
+    return sorted(p.name for p in folder.iterdir() if ".partial-" in p.name)
+
+
+def test_output_file(tmp_path):
+    out = tmp_path / "out.jsonl"
+    out.write_text("old content\n")
+    data = b"salam\nbad \xff\nlabas\n"
+    to_stdout = run(["tokenize"], data)
+    to_file = run(["tokenize", "-o", str(out)], data)
+    # A run that reports bad lines still writes all its output.
+    assert to_file.returncode == to_stdout.returncode == 1
+    assert to_file.stdout == b""
+    assert out.read_bytes() == to_stdout.stdout
+    assert leftovers(tmp_path) == []
+    # --strict stops at the bad line: the old file stays as it was.
+    out.write_text("old content\n")
+    strict = run(["tokenize", "--strict", f"--output={out}"], data)
+    assert strict.returncode == 1
+    assert out.read_text() == "old content\n"
+    assert leftovers(tmp_path) == []
+    assert strict.stderr.decode().startswith("qalamor: <stdin>, line 2, byte 5: not valid UTF-8")
+
+
+def test_strict_on_standard_output_writes_the_lines_before():
+    result = run(["detect_script", "--strict"], b"salam\nbad \xff\nlabas\n")
+    assert result.returncode == 1
+    assert result.stdout == b'"latin"\n'
+
+
+def test_output_file_that_cannot_be_created(tmp_path):
+    result = run(["tokenize", "-o", str(tmp_path / "no" / "such" / "dir.jsonl")], b"salam\n")
+    assert result.returncode == 2
+    assert result.stderr.decode().startswith("qalamor: cannot create ")
+
+
+def _slow_feed(process, lines=200):
+    for _ in range(lines):
+        process.stdin.write("wach nta labas, ghadi l mdina f 10 d sba7?\n".encode())
+    process.stdin.flush()
+
+
+@pytest.mark.parametrize("threads", ["1", "2"])
+def test_interrupted_output_file_leaves_nothing(tmp_path, threads):
+    out = tmp_path / "out.jsonl"
+    process = subprocess.Popen([TOOL, "analyze", "--threads", threads, "-o", str(out)],
+                               stdin=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        _slow_feed(process)
+        deadline = time.monotonic() + 30
+        while not leftovers(tmp_path) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        assert leftovers(tmp_path), "the temporary output file was never created"
+        time.sleep(0.2)  # the run is now waiting for more input
+        process.send_signal(signal.SIGINT)
+        start = time.monotonic()
+        process.wait(timeout=10)
+        assert time.monotonic() - start < 1.0
+    finally:
+        process.kill()
+        process.wait()
+        process.stdin.close()
+        process.stderr.close()
+    assert process.returncode == -signal.SIGINT
+    assert not out.exists()
+    assert leftovers(tmp_path) == []
+
+
+def test_interrupt_on_standard_output_leaves_complete_lines():
+    process = subprocess.Popen([TOOL, "tokenize", "--threads", "2"], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        _slow_feed(process)
+        first = process.stdout.readline()
+        assert first.endswith(b"\n")
+        process.send_signal(signal.SIGINT)
+        rest = process.stdout.read()
+        process.wait(timeout=10)
+    finally:
+        process.kill()
+        process.wait()
+        process.stdin.close()
+        process.stderr.close()
+    assert process.returncode == -signal.SIGINT
+    assert rest == b"" or rest.endswith(b"\n")
+    for line in (first + rest).splitlines():
+        json.loads(line)
+
+
+def test_closed_pipe_ends_quietly(tmp_path):
+    path = tmp_path / "many.txt"
+    path.write_bytes(b"wach nta labas?\n" * 200000)
+    process = subprocess.Popen([TOOL, "tokenize", str(path)], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    assert json.loads(process.stdout.readline())
+    process.stdout.close()
+    process.wait(timeout=60)
+    assert process.returncode == 0
+    assert process.stderr.read() == b""
+    process.stderr.close()
+
+
+def test_progress_summary():
+    result = run(["analyze", "--progress"], b"salam khouya\n\xff\n10 d sba7\n")
+    assert result.returncode == 1
+    summary = result.stderr.decode().splitlines()[-1]
+    assert summary.startswith("qalamor: 3 lines, 5 tokens, ")
+    assert summary.endswith(" s, 1 errors")
+    quiet = run(["detect_script"], b"salam\n")
+    assert quiet.stderr == b""
+
+
+def test_help_and_version():
+    version = run(["--version"])
+    assert version.returncode == 0
+    assert version.stdout.decode() == f"qalamor {qalamor.__version__}\n"
+    general = run(["--help"])
+    assert general.returncode == 0
+    text = general.stdout.decode()
+    assert text.startswith("usage: qalamor COMMAND [options] [FILE ...]")
+    for name in ("tokenize", "detect_script", "normalize_arabic", "arabizi_to_arabic", "normalize",
+                 "lookup", "analyze", "run_ner", "run_codeswitch"):
+        assert f"\n  {name} " in text
+        own = run([name, "--help"])
+        assert own.returncode == 0
+        assert own.stdout.decode().startswith(f"usage: qalamor {name} ")
+    assert "--fields a,b,c" in run(["analyze", "-h"]).stdout.decode()
+    assert "--config JSON" in run(["run_ner", "--help"]).stdout.decode()
+
+
+def _peak_memory_kib(args, chunks):
+    """Peak resident memory of one run of the tool fed `chunks` on stdin."""
+    probe = ("import resource, subprocess, sys\n"
+             "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+    process = subprocess.Popen([sys.executable, "-c", probe, TOOL, *args],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    for chunk in chunks:
+        process.stdin.write(chunk)
+    process.stdin.close()
+    peak = int(process.stdout.read())
+    process.wait()
+    process.stdout.close()
+    return peak
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizers change memory use")
+def test_memory_does_not_grow_with_the_input():
+    line = "wach nta labas khouya? ".encode() * 4 + b"\n"
+    block = line * ((1 << 20) // len(line))
+
+    def lines(megabytes):
+        return (block for _ in range(megabytes))
+
+    small = _peak_memory_kib(["detect_script", "--threads", "2"], lines(4))
+    large = _peak_memory_kib(["detect_script", "--threads", "2"], lines(96))
+    one_line = _peak_memory_kib(["detect_script"], (b"x" * (1 << 20) for _ in range(96)))
+    assert large < small + 16 * 1024, (small, large)
+    assert one_line < small + 16 * 1024, (small, one_line)
