@@ -123,7 +123,7 @@ direction:ltr;user-select:none}
 padding:.1em .05em}
 .c-none.token,.bar .c-none,.swatch.c-none{background:repeating-linear-gradient(135deg,
 #fff 0 3px,#ccc 3px 5px);color:#000}
-.source{color:#555;font-size:.85rem;white-space:pre-wrap;overflow-wrap:anywhere}
+.source{color:#555;font-size:.85rem;text-align:match-parent;white-space:pre-wrap;overflow-wrap:anywhere}
 .source::before{content:"read as Arabizi, written: ";font-style:italic;user-select:none}
 .bar{display:flex;height:.7rem;margin:.15rem 0 .1rem;border-radius:3px;overflow:hidden;
 background:#eee;max-width:40rem}
