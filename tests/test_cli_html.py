@@ -416,7 +416,7 @@ def test_browser_renders_the_marks_and_runs_nothing(sample_page, tmp_path):
 def test_browser_screenshot_is_not_blank(sample_page, tmp_path):
     folder, page_path, _ = sample_page
     shot = folder / "ner-view.png"  # kept in pytest's temporary folder as the artifact
-    browser(tmp_path, f"--screenshot={shot}", "--window-size=1000,900", page_path.as_uri())
+    browser(tmp_path, f"--screenshot={shot}", "--window-size=900,700", page_path.as_uri())
     rows = png_pixels(shot.read_bytes())
     pixels = [pixel for row in rows for pixel in row]
     white = sum(1 for pixel in pixels if pixel == (255, 255, 255))
