@@ -44,24 +44,15 @@ struct Key {
 };
 
 constexpr Key kEntityKeys[] = {
-    {"PERSON", "vermillion", "person"},
-    {"LOC", "blue", "place"},
-    {"ORG", "green", "organisation"},
-    {"FACILITY", "sky", "facility"},
-    {"EVENT", "purple", "event"},
-    {"MISC", "orange", "nationality, language, religion"},
-    {"CARDINAL", "yellow", "number"},
-    {"DECIMAL", "yellow", "decimal"},
-    {"ORDINAL", "yellow", "ordinal"},
-    {"FRACTION", "yellow", "fraction"},
-    {"PERCENT", "yellow", "percentage"},
-    {"MONEY", "yellow", "money"},
-    {"MEASURE", "yellow", "measure"},
-    {"DATE", "black", "date"},
-    {"TIME", "black", "time"},
-    {"ADDRESS", "grey", "address"},
-    {"PHONE", "grey", "telephone"},
-    {"EMAIL", "grey", "e-mail"},
+    {"PERSON", "vermillion", "person"},  {"LOC", "blue", "place"},
+    {"ORG", "green", "organisation"},    {"FACILITY", "sky", "facility"},
+    {"EVENT", "purple", "event"},        {"MISC", "orange", "nationality, language, religion"},
+    {"CARDINAL", "yellow", "number"},    {"DECIMAL", "yellow", "decimal"},
+    {"ORDINAL", "yellow", "ordinal"},    {"FRACTION", "yellow", "fraction"},
+    {"PERCENT", "yellow", "percentage"}, {"MONEY", "yellow", "money"},
+    {"MEASURE", "yellow", "measure"},    {"DATE", "black", "date"},
+    {"TIME", "black", "time"},           {"ADDRESS", "grey", "address"},
+    {"PHONE", "grey", "telephone"},      {"EMAIL", "grey", "e-mail"},
     {"URL", "grey", "web address"},
 };
 
@@ -176,7 +167,8 @@ class CodePointCursor {
         while (code_point_ < offset) {
             if (byte_ >= text_.size()) return std::nullopt;
             ++byte_;
-            while (byte_ < text_.size() && (static_cast<unsigned char>(text_[byte_]) & 0xC0) == 0x80) {
+            while (byte_ < text_.size() &&
+                   (static_cast<unsigned char>(text_[byte_]) & 0xC0) == 0x80) {
                 ++byte_;
             }
             ++code_point_;
@@ -246,7 +238,8 @@ void HtmlPage::begin(std::string& out) const {
             bool kept = true;
             if (settings_.labels) {
                 kept = false;
-                for (const std::string& label : *settings_.labels) kept = kept || label == key.label;
+                for (const std::string& label : *settings_.labels)
+                    kept = kept || label == key.label;
             }
             if (kept) legend_item(key);
         }
@@ -261,8 +254,8 @@ void HtmlPage::end(std::string& out, std::uint64_t lines) const {
     if (lines == 0) {
         out.append("No input lines.");
     } else if (lines <= settings_.max_lines) {
-        out.append(lines == 1 ? "The input line is shown." : "All " + count_of(lines, "line") +
-                                                                 " are shown.");
+        out.append(lines == 1 ? "The input line is shown."
+                              : "All " + count_of(lines, "line") + " are shown.");
     } else {
         const std::uint64_t left_out = lines - settings_.max_lines;
         out.append("The first " + count_of(settings_.max_lines, "line") + " of " +
@@ -344,7 +337,7 @@ void HtmlPage::entities(std::string& out, std::string_view text, const NerResult
 // tokens come from the line's transliteration.
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> token_places(
     std::string_view text, const CodeSwitchResult& result) {
-    std::vector<std::pair<std::size_t, std::size_t>> places;  // byte ranges
+    std::vector<std::pair<std::size_t, std::size_t>> places;       // byte ranges
     std::vector<std::pair<std::uint64_t, std::uint64_t>> offsets;  // code-point ranges
     places.reserve(result.tokens.size());
     offsets.reserve(result.tokens.size());
@@ -418,8 +411,8 @@ void HtmlPage::languages(std::string& out, std::string_view text,
 
     const CodeSwitchStats& stats = result.stats;
     const std::pair<std::string_view, double> shares[] = {
-        {"darija", stats.darija}, {"fr", stats.fr},       {"en", stats.en},
-        {"es", stats.es},         {"num", stats.num},     {"punct", stats.punct},
+        {"darija", stats.darija}, {"fr", stats.fr},           {"en", stats.en},
+        {"es", stats.es},         {"num", stats.num},         {"punct", stats.punct},
         {"other", stats.other},   {"unknown", stats.unknown},
     };
     out.append("<div class=\"bar\">");

@@ -52,12 +52,12 @@ void write_all(int fd, std::string_view text) {
 // The page of --format html: its title names the command and the inputs.
 HtmlSettings html_settings(const Options& options, const PipelineSettings& pipeline) {
     HtmlSettings html;
-    const bool entities =
-        options.settings.command == Command::run_ner ||
-        (options.settings.mode && *options.settings.mode == "ner");
+    const bool entities = options.settings.command == Command::run_ner ||
+                          (options.settings.mode && *options.settings.mode == "ner");
     html.view = entities ? HtmlView::entities : HtmlView::languages;
     html.title = "qalamor " + std::string(command_name(options.settings.command));
-    if (options.settings.command == Command::analyze) html.title += " --mode " + *options.settings.mode;
+    if (options.settings.command == Command::analyze)
+        html.title += " --mode " + *options.settings.mode;
     html.title += ":";
     for (const Source& source : pipeline.sources) html.title += " " + source.name;
     if (options.max_lines) html.max_lines = *options.max_lines;

@@ -106,7 +106,17 @@ std::optional<Number> parse_number(std::string_view text) {
 }
 
 // The options that take a value, and which commands accept them.
-enum class Valued { output, threads, max_line_bytes, mode, fields, labels, config, format, max_lines };
+enum class Valued {
+    output,
+    threads,
+    max_line_bytes,
+    mode,
+    fields,
+    labels,
+    config,
+    format,
+    max_lines
+};
 
 struct ValuedOption {
     std::string_view name;
@@ -359,13 +369,14 @@ std::variant<Options, UsageError> parse_options(std::span<const std::string_view
         }
     }
     if (options.format == OutputKind::html && !has_html_view(options.settings)) {
-        return error("--format html shows entities (run_ner, analyze --mode ner) or languages "
-                     "(run_codeswitch, analyze --mode codeswitch), not the results of " +
-                     std::string(command_name(*command)) +
-                     (*command == Command::analyze
-                          ? " --mode " + (options.settings.mode ? quoted(*options.settings.mode)
-                                                                : std::string("(none)"))
-                          : std::string()));
+        return error(
+            "--format html shows entities (run_ner, analyze --mode ner) or languages "
+            "(run_codeswitch, analyze --mode codeswitch), not the results of " +
+            std::string(command_name(*command)) +
+            (*command == Command::analyze
+                 ? " --mode " + (options.settings.mode ? quoted(*options.settings.mode)
+                                                       : std::string("(none)"))
+                 : std::string()));
     }
     if (options.max_lines && options.format != OutputKind::html) {
         return error("--max-lines goes with --format html");
@@ -397,8 +408,9 @@ std::string general_help(unsigned default_threads) {
     }
     text += "\nOptions:\n";
     text += with_threads(kCommonOptions, default_threads);
-    text += "\nrun_ner, run_codeswitch and analyze --mode ner|codeswitch also draw an HTML page\n"
-            "(--format html).\n";
+    text +=
+        "\nrun_ner, run_codeswitch and analyze --mode ner|codeswitch also draw an HTML page\n"
+        "(--format html).\n";
     text += "\nRun 'qalamor COMMAND --help' for the options of one command.\n";
     text += kExitStatus;
     return text;
