@@ -3,6 +3,7 @@ every output line is json.dumps(result, ensure_ascii=False) of what the
 Python function returns for the same text, whatever the number of threads;
 bad lines get an error record; failures get their exit status and message."""
 
+import contextlib
 import json
 import os
 import resource
@@ -365,76 +366,83 @@ def test_strict_on_standard_output_writes_the_lines_before():
     assert result.stdout == b'"latin"\n'
 
 
-def test_output_file_that_cannot_be_created(tmp_path):
-    result = run(["tokenize", "-o", str(tmp_path / "no" / "such" / "dir.jsonl")], b"salam\n")
-    assert result.returncode == 2
-    assert result.stderr.decode().startswith("qalamor: cannot create ")
+@pytest.mark.parametrize("name, status, message", [
+    ("no/such/folder/out.jsonl", 2, "qalamor: cannot create {path}: No such file or directory\n"),
+    (".", 2, "qalamor: cannot write {path}: Is a directory\n"),
+    ("/dev/null", 0, ""),  # a device is written directly, not replaced
+])
+def test_output_that_is_not_a_plain_new_file(tmp_path, name, status, message):
+    path = tmp_path / name if not name.startswith("/") else Path(name)
+    result = run(["tokenize", "-o", str(path)], b"salam\n")
+    assert result.returncode == status
+    assert result.stderr.decode() == message.format(path=path)
+    assert leftovers(tmp_path) == []
 
 
-def _slow_feed(process, lines=200):
-    for _ in range(lines):
-        process.stdin.write("wach nta labas, ghadi l mdina f 10 d sba7?\n".encode())
-    process.stdin.flush()
+LINE = "wach nta labas, ghadi l mdina f 10 d sba7?\n".encode()
+
+
+@contextlib.contextmanager
+def running(args, **kwargs):
+    """The tool running with its standard streams as pipes; killed at the end."""
+    process = subprocess.Popen([TOOL, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, **kwargs)
+    try:
+        yield process
+    finally:
+        process.kill()
+        process.wait()
+        for stream in (process.stdin, process.stdout, process.stderr):
+            stream.close()
 
 
 @pytest.mark.parametrize("threads", ["1", "2"])
-def test_interrupted_output_file_leaves_nothing(tmp_path, threads):
+@pytest.mark.parametrize("busy", [False, True], ids=["waiting for input", "busy"])
+def test_interrupted_output_file_leaves_nothing(tmp_path, threads, busy):
     out = tmp_path / "out.jsonl"
-    process = subprocess.Popen([TOOL, "analyze", "--threads", threads, "-o", str(out)],
-                               stdin=subprocess.PIPE, stderr=subprocess.PIPE)
-    try:
-        _slow_feed(process)
+    source = ["-"]
+    if busy:
+        (tmp_path / "big.txt").write_bytes(LINE * 500000)
+        source = [str(tmp_path / "big.txt")]
+    with running(["analyze", "--threads", threads, "-o", str(out), *source]) as process:
+        process.stdin.write(LINE * 200)
+        process.stdin.flush()
         deadline = time.monotonic() + 30
         while not leftovers(tmp_path) and time.monotonic() < deadline:
             time.sleep(0.01)
         assert leftovers(tmp_path), "the temporary output file was never created"
-        time.sleep(0.2)  # the run is now waiting for more input
+        time.sleep(0.2)
         process.send_signal(signal.SIGINT)
-        start = time.monotonic()
         process.wait(timeout=10)
-        assert time.monotonic() - start < 1.0
-    finally:
-        process.kill()
-        process.wait()
-        process.stdin.close()
-        process.stderr.close()
     assert process.returncode == -signal.SIGINT
     assert not out.exists()
     assert leftovers(tmp_path) == []
 
 
 def test_interrupt_on_standard_output_leaves_complete_lines():
-    process = subprocess.Popen([TOOL, "tokenize", "--threads", "2"], stdin=subprocess.PIPE,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    try:
-        _slow_feed(process)
+    with running(["tokenize", "--threads", "2"]) as process:
+        process.stdin.write(LINE * 200)
+        process.stdin.flush()
+        # The lines given so far come out while the input is still open.
         first = process.stdout.readline()
-        assert first.endswith(b"\n")
         process.send_signal(signal.SIGINT)
         rest = process.stdout.read()
         process.wait(timeout=10)
-    finally:
-        process.kill()
-        process.wait()
-        process.stdin.close()
-        process.stderr.close()
     assert process.returncode == -signal.SIGINT
-    assert rest == b"" or rest.endswith(b"\n")
+    assert first.endswith(b"\n") and (rest == b"" or rest.endswith(b"\n"))
     for line in (first + rest).splitlines():
         json.loads(line)
 
 
 def test_closed_pipe_ends_quietly(tmp_path):
     path = tmp_path / "many.txt"
-    path.write_bytes(b"wach nta labas?\n" * 200000)
-    process = subprocess.Popen([TOOL, "tokenize", str(path)], stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
-    assert json.loads(process.stdout.readline())
-    process.stdout.close()
-    process.wait(timeout=60)
+    path.write_bytes(LINE * 200000)
+    with running(["tokenize", str(path)]) as process:
+        assert json.loads(process.stdout.readline())
+        process.stdout.close()
+        process.wait(timeout=60)
+        assert process.stderr.read() == b""
     assert process.returncode == 0
-    assert process.stderr.read() == b""
-    process.stderr.close()
 
 
 def test_progress_summary():

@@ -23,6 +23,18 @@ std::string system_message(int error) {
 OutputSink::OutputSink() = default;
 
 OutputSink::OutputSink(std::string path) : fd_(-1), name_(path), path_(std::move(path)) {
+    struct stat target;
+    if (stat(path_.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        if (S_ISDIR(target.st_mode)) {
+            error_ = "cannot write " + path_ + ": " + system_message(EISDIR);
+            return;
+        }
+        // A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written
+        // directly: there is nothing to rename.
+        fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) error_ = "cannot write " + path_ + ": " + system_message(errno);
+        return;
+    }
     const std::size_t slash = path_.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
@@ -51,6 +63,7 @@ OutputSink::OutputSink(std::string path) : fd_(-1), name_(path), path_(std::move
 
 OutputSink::~OutputSink() {
     discard();
+    if (fd_ > 2) close(fd_);
 }
 
 WriteStatus OutputSink::write(std::string_view data) {

@@ -15,13 +15,14 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include "cli/interrupt.hpp"
 #include "cli/line_decode.hpp"
 #include "cli/line_splitter.hpp"
-#include "errors/internal_error.hpp"
 
 namespace qalamor::cli {
 namespace {
@@ -140,7 +141,11 @@ void Run::process(Batch& batch, std::string& scratch) const {
                     const Outcome outcome = runner_.run(decoded.text);
                     if (const auto tokens = token_count(outcome)) batch.tokens += *tokens;
                     format_.result(batch.output, position, decoded.text, outcome);
-                } catch (const InternalError& error) {
+                } catch (const std::bad_alloc&) {
+                    throw;  // not survivable: ends the process with a message
+                } catch (const std::exception& error) {
+                    // A broken invariant of the core (InternalError, an index
+                    // out of range...): this line's result is lost, not the run.
                     fault = LineFault{std::string_view::npos,
                                       std::string("internal error: ") + error.what()};
                 }
