@@ -285,15 +285,23 @@ void HtmlPage::result(std::string& out, std::uint64_t line, std::string_view tex
         ner = std::get_if<NerResult>(analyzed);
         codeswitch = std::get_if<CodeSwitchResult>(analyzed);
     }
-    open_line(out, line, "");
-    if (settings_.view == HtmlView::entities && ner != nullptr) {
-        entities(out, text, *ner);
-    } else if (settings_.view == HtmlView::languages && codeswitch != nullptr) {
-        languages(out, text, *codeswitch);
-    } else {
-        throw InternalError("the HTML view got a result it does not show");
+    // A line that cannot be drawn leaves nothing behind: the caller writes a
+    // fault block for it instead.
+    const std::size_t before = out.size();
+    try {
+        open_line(out, line, "");
+        if (settings_.view == HtmlView::entities && ner != nullptr) {
+            entities(out, text, *ner);
+        } else if (settings_.view == HtmlView::languages && codeswitch != nullptr) {
+            languages(out, text, *codeswitch);
+        } else {
+            throw InternalError("the HTML view got a result it does not show");
+        }
+        out.append("</div>\n");
+    } catch (...) {
+        out.resize(before);
+        throw;
     }
-    out.append("</div>\n");
 }
 
 void HtmlPage::fault(std::string& out, std::uint64_t line, std::string_view message) const {
