@@ -114,8 +114,8 @@ direction:ltr;user-select:none}
 padding:.1em .05em}
 .c-none.token,.bar .c-none,.swatch.c-none{background:repeating-linear-gradient(135deg,
 #fff 0 3px,#ccc 3px 5px);color:#000}
-.source{color:#555;font-size:.85rem;text-align:match-parent;white-space:pre-wrap;overflow-wrap:anywhere}
-.source::before{content:"read as Arabizi, written: ";font-style:italic;user-select:none}
+.source{color:#555;font-size:.85rem;white-space:pre-wrap;overflow-wrap:anywhere}
+.source bdi::before{content:"read as Arabizi, written: ";font-style:italic;user-select:none}
 .bar{display:flex;height:.7rem;margin:.15rem 0 .1rem;border-radius:3px;overflow:hidden;
 background:#eee;max-width:40rem}
 .bar>span{display:block;min-width:2px;background:var(--c)}
@@ -412,9 +412,10 @@ void HtmlPage::languages(std::string& out, std::string_view text,
     }
     out.append("</p>");
     if (!places) {
-        out.append("<p class=\"source\" dir=\"auto\">");
+        // Aligned like the line, read in its own direction.
+        out.append("<p class=\"source\"><bdi>");
         append_html_text(out, text);
-        out.append("</p>");
+        out.append("</bdi></p>");
     }
 
     const CodeSwitchStats& stats = result.stats;
