@@ -8,25 +8,31 @@ from pathlib import Path
 import pytest
 
 TOOL = Path(__file__).resolve().parent.parent / "tools" / "embed_resource.py"
+HEADER = "resources/embedded.hpp"
 
 
 def embed(tmp_path, kind, text, *groups):
     source = tmp_path / "resource.json"
     source.write_text(text, encoding="utf-8")
     out = tmp_path / "out.cpp"
-    result = subprocess.run([sys.executable, str(TOOL), kind, str(source), str(out), "sym", *groups],
+    result = subprocess.run([sys.executable, str(TOOL), kind, str(source), str(out), HEADER, "sym", *groups],
                             capture_output=True, text=True)
     return result, source, out
 
 
 @pytest.mark.parametrize("kind,text,where,message", [
-    ("string_map", '{"a": "x",\n  "b" 5}', "2:7", "expected ':'"),
+    ("string_map", '{"a": "x",\n  "b" 5}', "2:7", "Expecting ':'"),
     ("string_map", '{"a": "x",\n  "b": 5}', "2:8", "must be a JSON string"),
     ("string_map", '{"a": "x", "a": "y"}', "1:12", "occurs twice"),
+    ("string_map", '{"a\\"": "x",\n "a\\"" : "y"}', "2:2", "occurs twice"),
     ("string_map", '["a"]', "1:1", "must be a JSON object"),
     ("string_map", '{"a": "x"} junk', "1:12", "unexpected text"),
     ("string_map", '{"a": "x\n"}', "1:9", "control character"),
-    ("string_map", '{"a": "\\ud800"}', "1:8", "lone surrogate"),
+    ("string_map", '{"a": "\\ud800"}', "1:7", "lone surrogate"),
+    ("string_map", '{"\\udc00": "x"}', "1:2", "lone surrogate"),
+    ("string_map", '', "1:1", "Expecting value"),
+    ("lexicon", '{"k": [{"lang": "fr", "prob": 1e400, "category": "c"}]}', "1:31", "out of range"),
+    ("lexicon", '{"k": [{"lang": "fr", "prob": NaN, "category": "c"}]}', "1:31", "invalid value"),
     ("lexicon", '{"k": [{"lang": "fr", "prob": 1.0}]}', "1:8", "lacks 'category'"),
     ("lexicon", '{"k": [{"lang": "fr", "prob": "1", "category": "c"}]}', "1:31", '"prob" must be'),
     ("lexicon", '{"k": [{"lang": "fr", "lang": "en", "prob": 1, "category": "c"}]}', "1:23", "occurs twice"),
@@ -46,7 +52,8 @@ def test_malformed_resource_fails_with_position(tmp_path, kind, text, where, mes
 def test_invalid_utf8_is_reported(tmp_path):
     source = tmp_path / "resource.json"
     source.write_bytes(b'{"a":\n "\xff"}')
-    result = subprocess.run([sys.executable, str(TOOL), "string_map", str(source), str(tmp_path / "o.cpp"), "s"],
+    result = subprocess.run([sys.executable, str(TOOL), "string_map", str(source), str(tmp_path / "o.cpp"), HEADER,
+                             "s"],
                             capture_output=True, text=True)
     assert result.returncode == 1
     assert ":2:3: the document is not valid UTF-8" in result.stderr
@@ -62,3 +69,4 @@ def test_good_documents_become_cpp_data(tmp_path):
     assert 'std::string_view{"\\330\\257\\330\\247\\330\\261", 6}, 0, 2' in code
     assert 'std::string_view{"t\\303\\251\\077", 4}, true, 50.0' in code
     assert "sym_entries_size = 2;" in code
+    assert f'#include "{HEADER}"' in code

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Embed one JSON resource of data/ into the module as a C++ source file.
 
-    embed_resource.py KIND INPUT.json OUTPUT.cpp SYMBOL [GROUP ...]
+    embed_resource.py KIND INPUT.json OUTPUT.cpp HEADER SYMBOL [GROUP ...]
 
-The document is read with a small position-tracking reader (so every fault
-names the file, line and column), its format is checked strictly for its
-KIND, and the content is written out as constant arrays of the shapes
-declared in src/resources/embedded.hpp. Any fault exits with status 1 and
-one line "FILE:LINE:COLUMN: message" on standard error, which fails the
-build.
+The document is read with the standard json module, through a scanner that
+remembers where each value starts (so every fault names the file, line and
+column), its format is checked strictly for its KIND, and the content is
+written out as constant tables of the shapes declared in
+src/resources/embedded.hpp. The output includes HEADER (a path under src/,
+e.g. resources/gazetteer_data.hpp), which must declare every symbol it
+defines: the definitions are plain `const`, so a symbol gets the external
+linkage its users need only from that declaration, and the compiler checks
+each definition's type against it. Any fault exits with status 1 and one
+line "FILE:LINE:COLUMN: message" on standard error, which fails the build.
 
 Kinds:
   string_map          an object whose values are strings
@@ -24,8 +28,11 @@ Kinds:
 
 from __future__ import annotations
 
-import bisect
+import json
+import json.decoder
+import json.scanner
 import math
+import re
 import sys
 from dataclasses import dataclass
 from pathlib import Path
@@ -33,213 +40,138 @@ from typing import Any
 
 
 class ResourceError(Exception):
-    def __init__(self, line: int, column: int, message: str):
+    """A fault in the document; `offset` (a character index) is filled in by
+    the innermost value being read when the fault is raised without one."""
+
+    def __init__(self, message: str, offset: int | None = None):
         super().__init__(message)
-        self.line = line
-        self.column = column
         self.message = message
+        self.offset = offset
 
 
 @dataclass
 class Node:
-    """A JSON value with the position of its first character."""
+    """A JSON value with the offset of its first character."""
 
-    value: Any  # str, float, bool, None, list[Node] or list[tuple[Node, Node]]
+    value: Any  # str, float, bool, None, list[Node] or Members
     kind: str  # "string", "number", "bool", "null", "array", "object"
-    line: int
-    column: int
+    offset: int
 
 
-class Reader:
-    """A strict JSON (RFC 8259) reader that keeps the position of every value."""
+class Members(list):
+    """The members of a JSON object: (name, value node, name offset), in order."""
 
-    def __init__(self, text: str):
-        self.text = text
-        self.pos = 0
-        # Offsets at which each line starts, for turning a position into a
-        # line and a column (both counted from 1, columns in characters).
-        self.line_starts = [0] + [i + 1 for i, ch in enumerate(text) if ch == "\n"]
 
-    def where(self, pos: int) -> tuple[int, int]:
-        line = bisect.bisect_right(self.line_starts, pos)
-        return line, pos - self.line_starts[line - 1] + 1
+WHITESPACE = re.compile(r"[ \t\n\r]*")
 
-    def fail(self, message: str, pos: int | None = None) -> ResourceError:
-        line, column = self.where(self.pos if pos is None else pos)
-        return ResourceError(line, column, message)
 
-    def skip_ws(self) -> None:
-        text = self.text
-        while self.pos < len(text) and text[self.pos] in " \t\r\n":
-            self.pos += 1
+def line_and_column(text: str, offset: int) -> tuple[int, int]:
+    """Both counted from 1; columns in characters."""
+    line_start = text.rfind("\n", 0, offset) + 1
+    return text.count("\n", 0, offset) + 1, offset - line_start + 1
 
-    def document(self) -> Node:
-        self.skip_ws()
-        node = self.value()
-        self.skip_ws()
-        if self.pos != len(self.text):
-            raise self.fail("unexpected text after the JSON document")
-        return node
 
-    def value(self) -> Node:
-        self.skip_ws()
-        if self.pos >= len(self.text):
-            raise self.fail("unexpected end of document")
-        start = self.pos
-        line, column = self.where(start)
-        ch = self.text[self.pos]
-        if ch == "{":
-            return Node(self.object_members(), "object", line, column)
-        if ch == "[":
-            return Node(self.array_items(), "array", line, column)
-        if ch == '"':
-            return Node(self.string(), "string", line, column)
-        for literal, val, kind in (("true", True, "bool"), ("false", False, "bool"),
-                                   ("null", None, "null")):
-            if self.text.startswith(literal, self.pos):
-                self.pos += len(literal)
-                return Node(val, kind, line, column)
-        return Node(self.number(), "number", line, column)
+def kind_of(value: Any) -> str:
+    if isinstance(value, Members):
+        return "object"
+    if isinstance(value, list):
+        return "array"
+    if isinstance(value, str):
+        return "string"
+    if isinstance(value, bool):
+        return "bool"
+    if value is None:
+        return "null"
+    return "number"
 
-    def object_members(self) -> list[tuple[Node, Node]]:
-        self.pos += 1
-        members: list[tuple[Node, Node]] = []
-        self.skip_ws()
-        if self.text.startswith("}", self.pos):
-            self.pos += 1
-            return members
-        while True:
-            self.skip_ws()
-            if not self.text.startswith('"', self.pos):
-                raise self.fail("expected a member name in double quotes")
-            line, column = self.where(self.pos)
-            name = Node(self.string(), "string", line, column)
-            self.skip_ws()
-            if not self.text.startswith(":", self.pos):
-                raise self.fail("expected ':' after a member name")
-            self.pos += 1
-            members.append((name, self.value()))
-            self.skip_ws()
-            if self.text.startswith(",", self.pos):
-                self.pos += 1
-                continue
-            if self.text.startswith("}", self.pos):
-                self.pos += 1
-                return members
-            raise self.fail("expected ',' or '}' in an object")
 
-    def array_items(self) -> list[Node]:
-        self.pos += 1
-        items: list[Node] = []
-        self.skip_ws()
-        if self.text.startswith("]", self.pos):
-            self.pos += 1
-            return items
-        while True:
-            items.append(self.value())
-            self.skip_ws()
-            if self.text.startswith(",", self.pos):
-                self.pos += 1
-                continue
-            if self.text.startswith("]", self.pos):
-                self.pos += 1
-                return items
-            raise self.fail("expected ',' or ']' in an array")
+def has_lone_surrogate(text: str) -> bool:
+    return any(0xD800 <= ord(ch) < 0xE000 for ch in text)
 
-    ESCAPES = {'"': '"', "\\": "\\", "/": "/", "b": "\b", "f": "\f", "n": "\n", "r": "\r",
-               "t": "\t"}
 
-    def string(self) -> str:
-        text = self.text
-        self.pos += 1
-        out: list[str] = []
-        while True:
-            if self.pos >= len(text):
-                raise self.fail("unterminated string")
-            ch = text[self.pos]
-            if ch == '"':
-                self.pos += 1
-                return "".join(out)
-            if ch == "\\":
-                esc = text[self.pos + 1:self.pos + 2]
-                if esc in self.ESCAPES:
-                    out.append(self.ESCAPES[esc])
-                    self.pos += 2
-                    continue
-                if esc == "u":
-                    code = self.hex4(self.pos + 2)
-                    self.pos += 6
-                    if 0xD800 <= code < 0xDC00 and text.startswith("\\u", self.pos):
-                        low = self.hex4(self.pos + 2)
-                        if 0xDC00 <= low < 0xE000:
-                            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)
-                            self.pos += 6
-                    if 0xD800 <= code < 0xE000:
-                        raise self.fail("lone surrogate escape in a string", self.pos - 6)
-                    out.append(chr(code))
-                    continue
-                raise self.fail("invalid escape in a string")
-            if ord(ch) < 0x20:
-                raise self.fail("control character in a string")
-            out.append(ch)
-            self.pos += 1
+def name_offset(text: str, value_offset: int) -> int:
+    """The offset of the opening quote of the member name before a value."""
+    pos = text.rindex(":", 0, value_offset)
+    pos = text.rindex('"', 0, pos)  # the closing quote of the name
+    while True:
+        pos = text.rindex('"', 0, pos)
+        backslashes = 0
+        while text[pos - 1 - backslashes] == "\\":
+            backslashes += 1
+        if backslashes % 2 == 0:
+            return pos
 
-    def hex4(self, at: int) -> int:
-        digits = self.text[at:at + 4]
-        if len(digits) != 4 or any(c not in "0123456789abcdefABCDEF" for c in digits):
-            raise self.fail("invalid \\u escape", at)
-        return int(digits, 16)
 
-    def number(self) -> float:
-        text = self.text
-        start = self.pos
-        i = start
-        if i < len(text) and text[i] == "-":
-            i += 1
-        if i < len(text) and text[i] == "0":
-            i += 1
-        elif i < len(text) and text[i] in "123456789":
-            while i < len(text) and text[i].isdigit() and text[i] in "0123456789":
-                i += 1
-        else:
-            raise self.fail("invalid value")
-        if i < len(text) and text[i] == ".":
-            i += 1
-            if not (i < len(text) and text[i] in "0123456789"):
-                raise self.fail("invalid number", i)
-            while i < len(text) and text[i] in "0123456789":
-                i += 1
-        if i < len(text) and text[i] in "eE":
-            i += 1
-            if i < len(text) and text[i] in "+-":
-                i += 1
-            if not (i < len(text) and text[i] in "0123456789"):
-                raise self.fail("invalid number", i)
-            while i < len(text) and text[i] in "0123456789":
-                i += 1
-        self.pos = i
-        value = float(text[start:i])
+def read_document(text: str) -> Node:
+    """Reads `text` with the standard library's JSON scanner, wrapping every
+    value in a Node that remembers where it starts. Strict RFC 8259: no NaN
+    or infinities, no lone surrogate escapes, no repeated member names."""
+
+    def number(literal: str) -> float:
+        value = float(literal)
         if not math.isfinite(value):
-            raise self.fail("number out of range", start)
+            raise ResourceError("number out of range")
         return value
+
+    def constant(literal: str) -> float:
+        raise ResourceError("invalid value")
+
+    def members(pairs: list[tuple[str, Node]]) -> Members:
+        result = Members()
+        seen: set[str] = set()
+        for name, node in pairs:
+            at = name_offset(text, node.offset)
+            if has_lone_surrogate(name):
+                raise ResourceError("lone surrogate escape in a string", at)
+            if name in seen:
+                raise ResourceError(f"the member {name!r} occurs twice", at)
+            seen.add(name)
+            result.append((name, node, at))
+        return result
+
+    def positioned(scan):
+        def scan_once(string: str, idx: int) -> tuple[Node, int]:
+            try:
+                value, end = scan(string, idx)
+            except ResourceError as exc:
+                if exc.offset is None:
+                    exc.offset = idx
+                raise
+            if isinstance(value, str) and has_lone_surrogate(value):
+                raise ResourceError("lone surrogate escape in a string", idx)
+            return Node(value, kind_of(value), idx), end
+        return scan_once
+
+    decoder = json.JSONDecoder(object_pairs_hook=members, parse_float=number, parse_int=number,
+                               parse_constant=constant, strict=True)
+    # The pure-Python scanner reads nested values through these two hooks,
+    # which hand it a scanner that keeps positions.
+    decoder.parse_object = lambda s_and_end, strict, scan, *rest: json.decoder.JSONObject(
+        s_and_end, strict, positioned(scan), *rest)
+    decoder.parse_array = lambda s_and_end, scan, *rest: json.decoder.JSONArray(
+        s_and_end, positioned(scan), *rest)
+    scanner = positioned(json.scanner.py_make_scanner(decoder))
+
+    start = WHITESPACE.match(text, 0).end()
+    try:
+        root, end = scanner(text, start)
+    except StopIteration as exc:
+        raise ResourceError("Expecting value", exc.value) from None
+    except json.JSONDecodeError as exc:
+        raise ResourceError(exc.msg.removesuffix(" at"), exc.pos) from None
+    end = WHITESPACE.match(text, end).end()
+    if end != len(text):
+        raise ResourceError("unexpected text after the JSON document", end)
+    return root
 
 
 def fault(node: Node, message: str) -> ResourceError:
-    return ResourceError(node.line, node.column, message)
+    return ResourceError(message, node.offset)
 
 
 def expect(node: Node, kind: str, what: str) -> None:
     if node.kind != kind:
         raise fault(node, f"{what} must be a JSON {kind}, found a {node.kind}")
-
-
-def unique_members(node: Node, what: str) -> list[tuple[Node, Node]]:
-    seen: set[str] = set()
-    for name, _ in node.value:
-        if name.value in seen:
-            raise fault(name, f"{what} {name.value!r} occurs twice")
-        seen.add(name.value)
-    return node.value
 
 
 def string_items(node: Node, what: str) -> list[str]:
@@ -275,7 +207,7 @@ HEADER = """// Generated by tools/embed_resource.py from {source}; do not edit.
 #include <cstddef>
 #include <string_view>
 
-#include "resources/embedded.hpp"
+#include "{header}"
 
 namespace qalamor::embedded {{
 """
@@ -286,11 +218,11 @@ FOOTER = "\n}  // namespace qalamor::embedded\n"
 def emit_string_map(root: Node, symbol: str) -> str:
     expect(root, "object", "the document")
     rows = []
-    for name, value in unique_members(root, "the member"):
-        expect(value, "string", f"the value of {name.value!r}")
-        rows.append(f"    {{{cpp_string(name.value)}, {cpp_string(value.value)}}},")
-    return (f"extern const StringPair {symbol}[] = {{\n" + "\n".join(rows)
-            + f"\n}};\nextern const std::size_t {symbol}_size = {len(rows)};\n")
+    for name, value, _ in root.value:
+        expect(value, "string", f"the value of {name!r}")
+        rows.append(f"    {{{cpp_string(name)}, {cpp_string(value.value)}}},")
+    return (f"const StringPair {symbol}[] = {{\n" + "\n".join(rows)
+            + f"\n}};\nconst std::size_t {symbol}_size = {len(rows)};\n")
 
 
 LEXICON_MEMBERS = ("lang", "latin_word", "prob", "category")
@@ -300,19 +232,19 @@ def emit_lexicon(root: Node, symbol: str) -> str:
     expect(root, "object", "the document")
     key_rows = []
     entry_rows = []
-    for name, value in unique_members(root, "the key"):
-        expect(value, "array", f"the readings of {name.value!r}")
+    for name, value, _ in root.value:
+        expect(value, "array", f"the readings of {name!r}")
         first = len(entry_rows)
         for entry in value.value:
-            expect(entry, "object", f"a reading of {name.value!r}")
+            expect(entry, "object", f"a reading of {name!r}")
             fields = {}
-            for member, member_value in unique_members(entry, "the member"):
+            for member, member_value, _ in entry.value:
                 # Members with other names are not part of a reading.
-                if member.value in LEXICON_MEMBERS:
-                    fields[member.value] = member_value
+                if member in LEXICON_MEMBERS:
+                    fields[member] = member_value
             for required in ("lang", "prob", "category"):
                 if required not in fields:
-                    raise fault(entry, f"a reading of {name.value!r} lacks {required!r}")
+                    raise fault(entry, f"a reading of {name!r} lacks {required!r}")
             expect(fields["lang"], "string", '"lang"')
             expect(fields["category"], "string", '"category"')
             expect(fields["prob"], "number", '"prob"')
@@ -326,11 +258,11 @@ def emit_lexicon(root: Node, symbol: str) -> str:
                 f"{'true' if has_latin else 'false'}, {cpp_double(fields['prob'].value)}, "
                 f"{cpp_string(fields['category'].value)}}},")
         key_rows.append(
-            f"    {{{cpp_string(name.value)}, {first}, {len(entry_rows) - first}}},")
-    return (f"extern const LexiconKey {symbol}_keys[] = {{\n" + "\n".join(key_rows)
-            + f"\n}};\nextern const std::size_t {symbol}_keys_size = {len(key_rows)};\n"
-            + f"extern const LexiconEntry {symbol}_entries[] = {{\n" + "\n".join(entry_rows)
-            + f"\n}};\nextern const std::size_t {symbol}_entries_size = {len(entry_rows)};\n")
+            f"    {{{cpp_string(name)}, {first}, {len(entry_rows) - first}}},")
+    return (f"const LexiconKey {symbol}_keys[] = {{\n" + "\n".join(key_rows)
+            + f"\n}};\nconst std::size_t {symbol}_keys_size = {len(key_rows)};\n"
+            + f"const LexiconEntry {symbol}_entries[] = {{\n" + "\n".join(entry_rows)
+            + f"\n}};\nconst std::size_t {symbol}_entries_size = {len(entry_rows)};\n")
 
 
 def emit_list(items: list[str], symbol: str) -> str:
@@ -339,7 +271,7 @@ def emit_list(items: list[str], symbol: str) -> str:
     # unused element and a size of 0.
     body = rows if items else '    std::string_view{},'
     return (f"static const std::string_view {symbol}_items[] = {{\n{body}\n}};\n"
-            f"extern const StringList {symbol} = {{{symbol}_items, {len(items)}}};\n")
+            f"const StringList {symbol} = {{{symbol}_items, {len(items)}}};\n")
 
 
 def emit_string_list(root: Node, symbol: str) -> str:
@@ -348,34 +280,33 @@ def emit_string_list(root: Node, symbol: str) -> str:
 
 def emit_string_list_groups(root: Node, symbol: str, groups: list[str]) -> str:
     expect(root, "object", "the document")
-    members = unique_members(root, "the member")
-    names = [name.value for name, _ in members]
+    members = root.value
+    names = [name for name, _, _ in members]
     if names != groups:
         raise fault(root, f"the document must have exactly the members {groups}, in that "
                           f"order; found {names}")
-    return "".join(emit_list(string_items(value, f"{name.value!r}"), f"{symbol}_{name.value}")
-                   for name, value in members)
+    return "".join(emit_list(string_items(value, f"{name!r}"), f"{symbol}_{name}")
+                   for name, value, _ in members)
 
 
 def main(argv: list[str]) -> int:
-    if len(argv) < 5:
+    if len(argv) < 6:
         print(__doc__, file=sys.stderr)
         return 2
-    kind, source, output, symbol = argv[1:5]
-    groups = argv[5:]
+    kind, source, output, header, symbol = argv[1:6]
+    groups = argv[6:]
     path = Path(source)
+    raw = path.read_bytes()
+    text = ""
     try:
-        raw = path.read_bytes()
         try:
             text = raw.decode("utf-8")
         except UnicodeDecodeError as exc:
-            prefix = raw[:exc.start]
-            line = prefix.count(b"\n") + 1
-            column = len(prefix) - (prefix.rfind(b"\n") + 1) + 1
-            raise ResourceError(line, column, "the document is not valid UTF-8") from None
+            text = raw[:exc.start].decode("utf-8")
+            raise ResourceError("the document is not valid UTF-8", len(text)) from None
         if text.startswith("\ufeff"):
-            raise ResourceError(1, 1, "the document starts with a byte-order mark")
-        root = Reader(text).document()
+            raise ResourceError("the document starts with a byte-order mark", 0)
+        root = read_document(text)
         if kind == "string_map":
             body = emit_string_map(root, symbol)
         elif kind == "lexicon":
@@ -388,11 +319,12 @@ def main(argv: list[str]) -> int:
             print(f"embed_resource.py: unknown kind {kind!r}", file=sys.stderr)
             return 2
     except ResourceError as exc:
-        print(f"{source}:{exc.line}:{exc.column}: {exc.message}", file=sys.stderr)
+        line, column = line_and_column(text, exc.offset or 0)
+        print(f"{source}:{line}:{column}: {exc.message}", file=sys.stderr)
         return 1
     out = Path(output)
     out.parent.mkdir(parents=True, exist_ok=True)
-    content = HEADER.format(source=path.name) + "\n" + body + FOOTER
+    content = HEADER.format(source=path.name, header=header) + "\n" + body + FOOTER
     # Rewrite only on change so that a re-run does not force a recompile.
     if not out.exists() or out.read_text(encoding="utf-8") != content:
         out.write_text(content, encoding="utf-8")

@@ -10,6 +10,7 @@
 #include "normalize/arabizi.hpp"
 #include "normalize/script.hpp"
 #include "router/router.hpp"
+#include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {

@@ -132,10 +132,6 @@ NerResult run_entity_recognition(std::string_view phrase, const NerConfig& confi
     return recognize_entities(route_phrase(phrase, lexicon(), config), config);
 }
 
-void filter_ner_result(NerResult& result, std::span<const std::string_view> labels) {
-    filter_by_labels(result, labels);
-}
-
 void filter_ner_result(NerResult& result, std::span<const std::string> labels) {
     filter_by_labels(result, labels);
 }

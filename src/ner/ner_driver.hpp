@@ -60,7 +60,6 @@ NerResult run_entity_recognition(std::string_view phrase, const NerConfig& confi
 
 // Keeps only the entities whose type is one of `labels` and removes every token label
 // that is not; an empty `labels` removes all of them.
-void filter_ner_result(NerResult& result, std::span<const std::string_view> labels);
 void filter_ner_result(NerResult& result, std::span<const std::string> labels);
 
 // The native run_ner entry: run_entity_recognition, then filter_ner_result when

@@ -1,7 +1,7 @@
 #include "ner/ner_resources.hpp"
 
 #include "resources/gazetteer_data.hpp"
-#include "tokenizer/tokenizer.hpp"
+#include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
@@ -148,17 +148,13 @@ bool is_org_modifier(std::string_view word) noexcept {
     return false;
 }
 
-bool is_person_name(const GazetteerNames& names, std::string_view text, std::string_view form) {
-    const NameSet& persons = names.person_names;
-    if (persons.empty()) return false;
+bool is_person_name(std::string_view text, std::string_view form) {
+    const NameSet& persons = gazetteer_names().person_names;
     return is_name_form(persons, text) || (form != text && is_name_form(persons, form));
 }
 
-bool is_person_name(std::string_view text, std::string_view form) {
-    return is_person_name(gazetteer_names(), text, form);
-}
-
-bool is_place_name(const GazetteerNames& names, std::string_view word) {
+bool is_place_name(std::string_view word) {
+    const GazetteerNames& names = gazetteer_names();
     if (names.place_names.contains(word)) return true;
     for (std::string_view prefix : ner_words::place_prefixes) {
         if (!word.starts_with(prefix)) continue;
@@ -171,21 +167,13 @@ bool is_place_name(const GazetteerNames& names, std::string_view word) {
     return false;
 }
 
-bool is_place_name(std::string_view word) {
-    return is_place_name(gazetteer_names(), word);
-}
-
-bool is_norp_word(const GazetteerGroups& groups, std::string_view word) {
-    const NameSet& words = groups.any_group;
+bool is_norp_word(std::string_view word) {
+    const NameSet& words = gazetteer_groups().any_group;
     if (words.contains(word)) return true;
     for (std::string_view prefix : ner_words::norp_prefixes) {
         if (word.starts_with(prefix) && words.contains(word.substr(prefix.size()))) return true;
     }
     return false;
-}
-
-bool is_norp_word(std::string_view word) {
-    return is_norp_word(gazetteer_groups(), word);
 }
 
 bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) noexcept {

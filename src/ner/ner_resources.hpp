@@ -4,13 +4,13 @@
 // byte-exact; the only variants accepted are the prefix forms each predicate names.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
 #include <unordered_set>
 
 #include "resources/embedded.hpp"
+#include "resources/ner_words_data.hpp"
 #include "router/records.hpp"
 
 namespace qalamor {
@@ -50,42 +50,26 @@ GazetteerGroups build_gazetteer_groups(embedded::StringList nationalities,
 const GazetteerNames& gazetteer_names();
 const GazetteerGroups& gazetteer_groups();
 
-// The fixed word tables. The order is the order in which a predicate tries them.
+// The fixed word tables (data/ner_words.json). The order of a table is the
+// order in which a predicate tries its entries.
 namespace ner_words {
 
-using Table = std::span<const std::string_view>;
+using Table = embedded::StringList;
 
-inline constexpr std::array<std::string_view, 38> boundary_words = {
-    "في",   "من",    "على",   "مع",    "إلى",    "ب",    "ل",    "ف",     "اللي", "حيت",
-    "غير",  "بلا",   "حتى",   "إلا",   "واش",    "علاش", "فين",  "كيفاش", "كان",  "غادي",
-    "باش",  "هاد",   "داك",   "ديك",   "لا",     "ما",   "ماشي", "هو",    "هي",   "هما",
-    "ديال", "ديالي", "ديالك", "ديالو", "ديالها", "أن",   "إن",   "ثم"};
-inline constexpr std::array<std::string_view, 22> title_words = {
-    "سيدي",   "سيدتي", "لالة",   "الأستاذ", "الأستاذة", "الدوكتور", "الدكتورة", "الحاج",
-    "الحاجة", "الشيخ", "الشيخة", "مولاي",   "لالا",     "حاج",      "حاجة",     "شيخ",
-    "شيخة",   "معلم",  "قائد",   "باشا",    "عمي",      "خالي"};
-inline constexpr std::array<std::string_view, 8> place_trigger_words = {
-    "زنقة", "شارع", "حي", "منطقة", "مدينة", "بلاصة", "دوار", "بلاد"};
-inline constexpr std::array<std::string_view, 3> building_words = {"عمارة", "باب", "رقم"};
-inline constexpr std::array<std::string_view, 7> org_trigger_words = {
-    "شركة", "مؤسسة", "بنك", "منظمة", "هيئة", "وزارة", "إدارة"};
-inline constexpr std::array<std::string_view, 6> institution_words = {"مستشفى", "مدرسة", "جامعة",
-                                                                      "مصنع",   "كلية",  "معهد"};
-inline constexpr std::array<std::string_view, 14> facility_words = {
-    "سبيطار", "عيادة", "صيدلية", "مسجد", "جامع", "كنيسة", "مقبرة",
-    "سوق",    "مطار",  "ميناء",  "محطة", "فندق", "رياض",  "حمام"};
-inline constexpr std::array<std::string_view, 6> event_words = {"عيد",   "عرس",   "حفل",
-                                                                "خطوبة", "مولود", "مولد"};
-inline constexpr std::array<std::string_view, 5> name_clitics = {"و", "ال", "ل", "ف", "ب"};
-inline constexpr std::array<std::string_view, 11> norp_prefixes = {
-    "بال", "لال", "فال", "وال", "كال", "مال", "ال", "ل", "ف", "ب", "و"};
-inline constexpr std::array<std::string_view, 11> place_prefixes = {
-    "لل", "فال", "بال", "وال", "كال", "مال", "ال", "ل", "ف", "ب", "و"};
-inline constexpr std::array<std::string_view, 9> org_modifier_words = {
-    "العام", "الوطني", "الملكي", "المحلي", "الحكومي", "العسكري", "الجامعي", "المركزي", "الإقليمي"};
-inline constexpr std::array<std::string_view, 3> name_connectors = {"بن", "بنت", "عبد"};
-inline constexpr std::array<std::string_view, 6> location_prepositions = {"في", "من", "لل",
-                                                                          "ف",  "ل",  "ب"};
+inline constexpr const Table& boundary_words = embedded::ner_boundary_words;
+inline constexpr const Table& title_words = embedded::ner_title_words;
+inline constexpr const Table& place_trigger_words = embedded::ner_place_trigger_words;
+inline constexpr const Table& building_words = embedded::ner_building_words;
+inline constexpr const Table& org_trigger_words = embedded::ner_org_trigger_words;
+inline constexpr const Table& institution_words = embedded::ner_institution_words;
+inline constexpr const Table& facility_words = embedded::ner_facility_words;
+inline constexpr const Table& event_words = embedded::ner_event_words;
+inline constexpr const Table& name_clitics = embedded::ner_name_clitics;
+inline constexpr const Table& norp_prefixes = embedded::ner_norp_prefixes;
+inline constexpr const Table& place_prefixes = embedded::ner_place_prefixes;
+inline constexpr const Table& org_modifier_words = embedded::ner_org_modifier_words;
+inline constexpr const Table& name_connectors = embedded::ner_name_connectors;
+inline constexpr const Table& location_prepositions = embedded::ner_location_prepositions;
 
 }  // namespace ner_words
 
@@ -119,16 +103,13 @@ bool is_org_modifier(std::string_view word) noexcept;
 
 // A first name, as text or lookup form, bare or after one of `name_clitics`. When the
 // form is the text itself (no stem), the text is tested once.
-bool is_person_name(const GazetteerNames& names, std::string_view text, std::string_view form);
 bool is_person_name(std::string_view text, std::string_view form);
 
 // A single-word place name, bare or after one of `place_prefixes` (the article may be
 // put back after the prefix).
-bool is_place_name(const GazetteerNames& names, std::string_view word);
 bool is_place_name(std::string_view word);
 
 // A nationality, language or religion word, bare or after one of `norp_prefixes`.
-bool is_norp_word(const GazetteerGroups& groups, std::string_view word);
 bool is_norp_word(std::string_view word);
 
 // True when token i-1 exists and its text is exactly one of `location_prepositions`.

@@ -233,12 +233,11 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
 
 void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "person_gazetteer_rule");
-    const GazetteerNames& names = gazetteer_names();
     const std::size_t n = tokens.size();
     std::size_t i = 0;
     while (i < n) {
         const TokenAnalysis& token = tokens[i];
-        if (!is_unlabelled(slots[i]) || !is_person_name(names, token.token, lookup_form(token))) {
+        if (!is_unlabelled(slots[i]) || !is_person_name(token.token, lookup_form(token))) {
             ++i;
             continue;
         }
@@ -248,8 +247,7 @@ void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group)
         if (i + 1 < n) {
             const TokenAnalysis& second = tokens[i + 1];
             // A name starting with the conjunction starts a new person.
-            if (is_unlabelled(slots[i + 1]) &&
-                is_person_name(names, second.token, lookup_form(second)) &&
+            if (is_unlabelled(slots[i + 1]) && is_person_name(second.token, lookup_form(second)) &&
                 !second.token.starts_with(kConjunction)) {
                 label_slot(slots[i + 1], EntityType::PERSON, kGazetteerPersonConfidence, g);
                 step = 2;
@@ -272,7 +270,7 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
             ++i;
             continue;
         }
-        if (text_or_form(token, [&](std::string_view w) { return is_place_name(names, w); })) {
+        if (text_or_form(token, [](std::string_view w) { return is_place_name(w); })) {
             label_slot(slots[i], EntityType::LOC, kGazetteerPlaceConfidence, next_group);
             ++next_group;
             ++i;
@@ -312,11 +310,10 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
 
 void norp_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "norp_rule");
-    const GazetteerGroups& groups = gazetteer_groups();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const TokenAnalysis& token = tokens[i];
         if (!is_unlabelled(slots[i])) continue;
-        if (text_or_form(token, [&](std::string_view w) { return is_norp_word(groups, w); })) {
+        if (text_or_form(token, [](std::string_view w) { return is_norp_word(w); })) {
             label_slot(slots[i], EntityType::MISC, kNorpConfidence, next_group);
             ++next_group;
         }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "normalize/script.hpp"
+#include "unicode/char_classes.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"
 
@@ -22,7 +22,7 @@ constexpr char32_t kYeh = 0x064A;
 // Arabic-Indic digits U+0660..U+0669 (the Extended Arabic-Indic digits do collapse).
 inline bool is_collapsible(char32_t cp) noexcept {
     return is_arabic_code_point(cp) && !is_diacritic(cp) && cp != kTatweel &&
-           cp != kSuperscriptAlef && !(cp >= 0x0660 && cp <= 0x0669);
+           cp != kSuperscriptAlef && !is_arabic_indic_digit(cp);
 }
 
 }  // namespace

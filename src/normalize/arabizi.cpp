@@ -6,6 +6,7 @@
 #include "normalize/arabic.hpp"
 #include "resources/embedded.hpp"
 #include "tokenizer/tokenizer.hpp"
+#include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
@@ -109,26 +110,12 @@ inline bool doubles(char ch) noexcept {
     }
 }
 
-bool all_ascii_digits(std::string_view s) noexcept {
-    for (char ch : s) {
-        if (ch < '0' || ch > '9') return false;
-    }
-    return true;
-}
-
 // Tokens copied as they are instead of being transliterated: addresses and
 // plain numbers.
 bool keep_as_is(std::string_view token) noexcept {
-    if (token.starts_with("http://") || token.starts_with("https://") ||
-        token.starts_with("www.")) {
-        return true;
-    }
-    const std::size_t dot = token.find('.');
-    if (token.size() > 5 && dot != std::string_view::npos &&
-        token.find('@') != std::string_view::npos) {
-        return true;
-    }
+    if (has_web_address_prefix(token) || has_email_shape(token)) return true;
     if (all_ascii_digits(token)) return true;
+    const std::size_t dot = token.find('.');
     // One "." between two (possibly empty) runs of ASCII digits.
     return dot != std::string_view::npos && token.find('.', dot + 1) == std::string_view::npos &&
            all_ascii_digits(token.substr(0, dot)) && all_ascii_digits(token.substr(dot + 1));

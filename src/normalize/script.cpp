@@ -3,15 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
-
-bool is_arabic_code_point(char32_t cp) noexcept {
-    return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) ||
-           (cp >= 0x08A0 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
-           (cp >= 0xFE70 && cp <= 0xFEFF);
-}
 
 Script detect_script(std::string_view text) noexcept {
     std::uint64_t arabic = 0;

@@ -23,9 +23,6 @@ constexpr std::string_view to_text(Script script) noexcept {
     return "";
 }
 
-// U+0600..U+06FF, U+0750..U+077F, U+08A0..U+08FF, U+FB50..U+FDFF, U+FE70..U+FEFF.
-bool is_arabic_code_point(char32_t cp) noexcept;
-
 Script detect_script(std::string_view text) noexcept;
 
 }  // namespace qalamor

@@ -375,74 +375,20 @@ NerConfig config_argument(PyObject* slot, const char* name) {
 
 // --------------------------------------------------------- result builders
 
-namespace {
-
-// A result object could not be made: the interpreter is out of memory.
-[[noreturn]] void result_failure() {
+void result_failure() {
     throw ResultBuildFailure{PythonError(take_pending())};
 }
 
-Ref built(PyObject* obj) {
-    if (obj == nullptr) result_failure();
-    return Ref::steal(obj);
-}
-
-}  // namespace
-
-PyObject* key(FieldKey k) {
+PyObject* const* make_keys() {
     // Created once per process (the module refuses sub-interpreters) and
     // kept for its life; calls run with the interpreter lock held.
     static PyObject* keys[kFieldKeyCount] = {};
-    static bool ready = false;
-    if (!ready) {
-        for (std::size_t i = 0; i < kFieldKeyCount; ++i) {
-            if (keys[i] != nullptr) continue;
-            const std::string_view name = to_text(static_cast<FieldKey>(i));
-            keys[i] = built(PyUnicode_InternFromString(std::string(name).c_str())).release();
-        }
-        ready = true;
+    for (std::size_t i = 0; i < kFieldKeyCount; ++i) {
+        if (keys[i] != nullptr) continue;
+        const std::string name(to_text(static_cast<FieldKey>(i)));
+        keys[i] = built(PyUnicode_InternFromString(name.c_str())).release();
     }
-    return keys[static_cast<std::size_t>(k)];
-}
-
-Ref new_dict() {
-    return built(PyDict_New());
-}
-
-Ref new_list(Py_ssize_t size) {
-    return built(PyList_New(size));
-}
-
-void dict_set(const Ref& dict, FieldKey k, Ref value) {
-    if (PyDict_SetItem(dict.get(), key(k), value.get()) < 0) result_failure();
-}
-
-void list_set(const Ref& list, Py_ssize_t i, Ref value) {
-    PyList_SET_ITEM(list.get(), i, value.release());
-}
-
-void list_append(const Ref& list, Ref value) {
-    if (PyList_Append(list.get(), value.get()) < 0) result_failure();
-}
-
-Ref str(std::string_view utf8) {
-    return built(PyUnicode_FromStringAndSize(utf8.data(), static_cast<Py_ssize_t>(utf8.size())));
-}
-
-Ref integer(std::uint64_t value) {
-    return built(PyLong_FromUnsignedLongLong(value));
-}
-
-Ref real(double value) {
-    return built(PyFloat_FromDouble(value));
-}
-
-Ref boolean(bool value) {
-    return Ref::borrow(value ? Py_True : Py_False);
-}
-
-Ref none() {
-    return Ref::borrow(Py_None);
+    return keys;
 }
 
 }  // namespace qalamor::py

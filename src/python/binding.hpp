@@ -1,8 +1,7 @@
 // The binding layer shared by every Python function of the module: argument
 // binding and conversion with fixed messages, result builders (a record
 // becomes a dict by visiting its description), interned result keys, and the
-// boundary wrapper that turns every failure into a
-// Python exception.
+// boundary wrapper that turns every failure into a Python exception.
 #pragma once
 
 #include <array>
@@ -76,19 +75,61 @@ class Arguments {
 
 // --------------------------------------------------------- result builders
 
-// The interned key object, created once per process.
-PyObject* key(FieldKey k);
+// A result object could not be made: the interpreter is out of memory.
+// Throws ResultBuildFailure with the pending exception.
+[[noreturn]] void result_failure();
 
-Ref new_dict();
-Ref new_list(Py_ssize_t size);
-void dict_set(const Ref& dict, FieldKey k, Ref value);
-void list_set(const Ref& list, Py_ssize_t i, Ref value);  // fills a new list
-void list_append(const Ref& list, Ref value);
-Ref str(std::string_view utf8);
-Ref integer(std::uint64_t value);
-Ref real(double value);
-Ref boolean(bool value);
-Ref none();
+// Creates the interned key objects (those not made yet) and returns them,
+// indexed by FieldKey. Throws ResultBuildFailure when one cannot be made.
+PyObject* const* make_keys();
+
+// The builders below run once per value of every result: they are inline so
+// that the record writers compile down to the interpreter calls.
+
+inline Ref built(PyObject* obj) {
+    if (obj == nullptr) result_failure();
+    return Ref::steal(obj);
+}
+
+// The interned key object, created once per process.
+inline PyObject* key(FieldKey k) {
+    static PyObject* const* keys = nullptr;
+    if (keys == nullptr) [[unlikely]]
+        keys = make_keys();
+    return keys[static_cast<std::size_t>(k)];
+}
+
+inline Ref new_dict() {
+    return built(PyDict_New());
+}
+inline Ref new_list(Py_ssize_t size) {
+    return built(PyList_New(size));
+}
+inline void dict_set(const Ref& dict, FieldKey k, Ref value) {
+    if (PyDict_SetItem(dict.get(), key(k), value.get()) < 0) result_failure();
+}
+// Fills a new list.
+inline void list_set(const Ref& list, Py_ssize_t i, Ref value) {
+    PyList_SET_ITEM(list.get(), i, value.release());
+}
+inline void list_append(const Ref& list, Ref value) {
+    if (PyList_Append(list.get(), value.get()) < 0) result_failure();
+}
+inline Ref str(std::string_view utf8) {
+    return built(PyUnicode_FromStringAndSize(utf8.data(), static_cast<Py_ssize_t>(utf8.size())));
+}
+inline Ref integer(std::uint64_t value) {
+    return built(PyLong_FromUnsignedLongLong(value));
+}
+inline Ref real(double value) {
+    return built(PyFloat_FromDouble(value));
+}
+inline Ref boolean(bool value) {
+    return Ref::borrow(value ? Py_True : Py_False);
+}
+inline Ref none() {
+    return Ref::borrow(Py_None);
+}
 
 // A list of the final length with one converted object per item, in order.
 template <typename Range, typename Convert>

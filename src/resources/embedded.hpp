@@ -1,6 +1,10 @@
 // Shapes of the JSON resources compiled into the module. The definitions are
 // generated at build time by tools/embed_resource.py from the files in data/;
-// the run-time structures (maps and sets) are built from them on first use.
+// each run-time structure (map, set or index) is built from them on first use
+// by its own accessor (lexicon(), arabizi_dictionary(), vocabulary(),
+// gazetteer_names(), gazetteer_groups()), which the stage that reads it calls
+// itself. Only the lexicon is also taken as an argument, by the functions
+// that are told which lexicon to consult.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +39,9 @@ struct LexiconKey {
 struct StringList {
     const std::string_view* items;
     std::size_t size;
+
+    const std::string_view* begin() const noexcept { return items; }
+    const std::string_view* end() const noexcept { return items + size; }
 };
 
 // data/arabizi_dictionary.json, in document order.

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "semantics/vocabulary.hpp"
-#include "tokenizer/tokenizer.hpp"
+#include "resources/semantic_words_data.hpp"
+#include "unicode/char_classes.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"
 
@@ -21,23 +21,13 @@ constexpr std::string_view kArabicDecimalSeparator = "٫";  // U+066B
 
 constexpr std::uint64_t kMaxWhole = 4294967295u;
 
-// ASCII digits and the Arabic-Indic digits (not the Extended Arabic-Indic).
-constexpr bool is_digit(char32_t cp) {
-    return (cp >= U'0' && cp <= U'9') || (cp >= 0x0660 && cp <= 0x0669);
-}
-
-// The value of a digit; Arabic-Indic U+0660 + k counts as ASCII "0" + k.
-constexpr unsigned digit_value(char32_t cp) {
-    return cp <= U'9' ? static_cast<unsigned>(cp - U'0') : static_cast<unsigned>(cp - 0x0660);
-}
-
 // Whether the text holds at least one digit. Works on bytes: an Arabic-Indic
 // digit is the two-byte sequence D9 A0 to D9 A9, and in valid UTF-8 a D9 byte
 // always starts a character.
 bool has_digit(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= '0' && byte <= '9') return true;
+        if (is_ascii_digit(byte)) return true;
         if (byte == 0xD9 && i + 1 < text.size()) {
             const auto next = static_cast<unsigned char>(text[i + 1]);
             if (next >= 0xA0 && next <= 0xA9) return true;
@@ -140,20 +130,18 @@ bool is_phone_number(std::string_view text) {
     char first[3] = {};
     std::size_t count = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') continue;
+        if (!is_ascii_digit(static_cast<unsigned char>(c))) continue;
         if (count < 3) first[count] = c;
         ++count;
     }
-    if (count < 9 || count > 13) return false;
-    const std::string_view prefix(first, 3);
-    return prefix.starts_with("06") || prefix.starts_with("07") || prefix.starts_with("05") ||
-           prefix == "212";
+    if (count < kPhoneMinDigits || count > kPhoneMaxDigits) return false;
+    return has_moroccan_phone_prefix(std::string_view(first, 3));
 }
 
 bool is_percentage(std::string_view text) {
     if (text.empty()) return false;
     if (text.back() == '%' || text.ends_with(kArabicPercent)) return true;
-    for (std::string_view word : semantic_words::percent_words) {
+    for (std::string_view word : embedded::semantic_percent_words) {
         if (text == word) return true;
     }
     return false;
@@ -213,7 +201,7 @@ bool is_clock_time_with_suffix(std::string_view text) {
 
 // "8دالصباح", "١٠دالليل": digits fused with a day-part phrase.
 bool is_number_with_day_part(std::string_view text) {
-    for (std::string_view phrase : semantic_words::day_part_phrase_list) {
+    for (std::string_view phrase : embedded::semantic_day_part_phrases) {
         if (text.size() > phrase.size() && text.ends_with(phrase) &&
             all_digits(text.substr(0, text.size() - phrase.size()))) {
             return true;
@@ -226,13 +214,8 @@ bool is_number_with_day_part(std::string_view text) {
 
 std::optional<SemanticLabel> classify_shape(std::string_view text) {
     if (all_punctuation(text)) return SemanticLabel::PUNCT;
-    if (text.size() > 5 && text.find('@') != std::string_view::npos &&
-        text.find('.') != std::string_view::npos) {
-        return SemanticLabel::EMAIL;
-    }
-    if (text.starts_with("http://") || text.starts_with("https://") || text.starts_with("www.")) {
-        return SemanticLabel::URL;
-    }
+    if (has_email_shape(text)) return SemanticLabel::EMAIL;
+    if (has_web_address_prefix(text)) return SemanticLabel::URL;
     // Most words hold no digit; of the rules below only the percentage, the
     // decimal ("٫" alone) and the decade with the article ("التسعينات") can
     // match such a text, so the others are skipped for it.

@@ -7,10 +7,182 @@ namespace qalamor {
 
 namespace {
 
-// Both overloads share this body; `Texts` is a span of std::string or of
-// std::string_view, read as views.
-template <typename Texts>
-SemanticLabels tag(const Texts& tokens) {
+// What the word rules see at position `i` of the left-to-right pass: the
+// phrase, the labels given so far, and the word classes of token i.
+struct Position {
+    std::span<const std::string_view> tokens;
+    SemanticLabels& labels;
+    const SemanticVocabulary& vocab;
+    std::size_t i;
+    WordClasses word;
+
+    bool has_prev() const { return i > 0; }
+    bool has_next() const { return i + 1 < tokens.size(); }
+    WordClasses prev_word() const { return vocab.classes(tokens[i - 1]); }
+    WordClasses next_word() const { return vocab.classes(tokens[i + 1]); }
+
+    // Whether the neighbour's current label is one of `wanted`.
+    template <typename... Labels>
+    bool prev_is(Labels... wanted) const {
+        return has_prev() && labels[i - 1] && ((*labels[i - 1] == wanted) || ...);
+    }
+    template <typename... Labels>
+    bool next_is(Labels... wanted) const {
+        return has_next() && labels[i + 1] && ((*labels[i + 1] == wanted) || ...);
+    }
+    bool prev_numeric() const { return prev_is(SemanticLabel::DECIMAL, SemanticLabel::CARDINAL); }
+
+    // Labels position i and, when `with_prev`, position i - 1 too.
+    void set(SemanticLabel label, bool with_prev) {
+        labels[i] = label;
+        if (with_prev) labels[i - 1] = label;
+    }
+    // Labels positions i and i + 1.
+    void set_with_next(SemanticLabel label) {
+        labels[i] = label;
+        labels[i + 1] = label;
+    }
+};
+
+// Each rule returns whether its trigger held: the first rule that returns
+// true ends the work at the position, even when it set nothing.
+
+// R1: "2 ساعات", "نص ساعة".
+bool duration_rule(Position& p) {
+    if (!p.word.has(SemanticTable::duration_words)) return false;
+    p.set(SemanticLabel::TIME,
+          p.prev_is(SemanticLabel::DECIMAL, SemanticLabel::CARDINAL, SemanticLabel::FRACTION));
+    return true;
+}
+
+// R2: "10 د الصباح". The only rule that lets the next ones try when its
+// conditions fail.
+bool connector_day_part_rule(Position& p) {
+    if (!p.word.has(FixedWordList::genitive_connectors) || !p.has_prev() || !p.has_next()) {
+        return false;
+    }
+    if (!p.prev_numeric() || !p.next_word().has(SemanticTable::day_part_words)) return false;
+    p.set(SemanticLabel::TIME, true);
+    p.labels[p.i + 1] = SemanticLabel::TIME;
+    return true;
+}
+
+// The word of `Table` takes `Label`, and so does a number right before it.
+template <SemanticTable Table, SemanticLabel Label>
+bool word_with_number_rule(Position& p) {
+    if (!p.word.has(Table)) return false;
+    p.set(Label, p.prev_numeric());
+    return true;
+}
+
+// The word of `Table` and a number right before it take `Label`; without the
+// number the word stays unlabelled.
+template <SemanticTable Table, SemanticLabel Label>
+bool number_and_word_rule(Position& p) {
+    if (!p.word.has(Table)) return false;
+    if (p.prev_numeric()) p.set(Label, true);
+    return true;
+}
+
+// R3: "8 دالصباح".
+constexpr auto day_part_phrase_rule =
+    word_with_number_rule<SemanticTable::day_part_phrases, SemanticLabel::TIME>;
+
+// R4: "10 الصباح".
+constexpr auto day_part_rule =
+    number_and_word_rule<SemanticTable::day_part_words, SemanticLabel::TIME>;
+
+// R5: "الساعة 5".
+bool hour_noun_rule(Position& p) {
+    if (!p.word.has(FixedWordList::hour_nouns)) return false;
+    if (p.next_is(SemanticLabel::DECIMAL, SemanticLabel::CARDINAL)) {
+        p.set_with_next(SemanticLabel::TIME);
+    }
+    return true;
+}
+
+// R6: "منتصف الليل".
+bool midnight_rule(Position& p) {
+    if (!p.word.has(FixedWordList::middle_word) || !p.has_next()) return false;
+    if (p.next_word().has(FixedWordList::night_day_nouns)) p.set_with_next(SemanticLabel::TIME);
+    return true;
+}
+
+// R7: "مع الخمسة", "الخمسة ونص": a clock hour only when introduced by a
+// preposition (or first in the phrase) or followed by a connector, a day part
+// or "and a half".
+bool clock_hour_rule(Position& p) {
+    if (!p.word.has(SemanticTable::clock_hour_words)) return false;
+    const bool introduced = !p.has_prev() || p.prev_word().has(FixedWordList::time_prepositions);
+    bool followed = false;
+    if (!introduced && p.has_next()) {
+        const WordClasses after = p.next_word();
+        followed = after.has(FixedWordList::genitive_connectors) ||
+                   after.has(SemanticTable::day_part_words) ||
+                   after.has(FixedWordList::and_fraction_words) ||
+                   after.has(SemanticTable::day_part_phrases);
+    }
+    if (introduced || followed) p.labels[p.i] = SemanticLabel::TIME;
+    return true;
+}
+
+// R8: "3 ونص", "الخمسة ونص".
+bool and_fraction_rule(Position& p) {
+    if (!p.word.has(FixedWordList::and_fraction_words) ||
+        !p.prev_is(SemanticLabel::TIME, SemanticLabel::CARDINAL, SemanticLabel::DECIMAL)) {
+        return false;
+    }
+    p.set(SemanticLabel::TIME, true);
+    return true;
+}
+
+// R9: "5 دراهم".
+constexpr auto currency_rule =
+    word_with_number_rule<SemanticTable::currency_words, SemanticLabel::MONEY>;
+
+// R10: "3.5 كيلو".
+constexpr auto unit_rule = word_with_number_rule<SemanticTable::unit_words, SemanticLabel::MEASURE>;
+
+// R11: "5 سنين".
+constexpr auto period_rule = number_and_word_rule<SemanticTable::period_words, SemanticLabel::DATE>;
+
+// R12: "3 يناير" (a whole number only).
+bool date_rule(Position& p) {
+    if (!p.word.has(SemanticTable::date_words)) return false;
+    p.set(SemanticLabel::DATE, p.prev_is(SemanticLabel::CARDINAL));
+    return true;
+}
+
+// R13 to R17: a word of one table labelled alone.
+template <SemanticTable Table, SemanticLabel Label>
+bool single_word_rule(Position& p) {
+    if (!p.word.has(Table)) return false;
+    p.labels[p.i] = Label;
+    return true;
+}
+
+constexpr auto weekday_rule = single_word_rule<SemanticTable::weekday_words, SemanticLabel::DATE>;
+constexpr auto address_rule =
+    single_word_rule<SemanticTable::address_words, SemanticLabel::ADDRESS>;
+constexpr auto ordinal_rule =
+    single_word_rule<SemanticTable::ordinal_words, SemanticLabel::ORDINAL>;
+constexpr auto fraction_rule =
+    single_word_rule<SemanticTable::fraction_words, SemanticLabel::FRACTION>;
+constexpr auto cardinal_rule =
+    single_word_rule<SemanticTable::cardinal_words, SemanticLabel::CARDINAL>;
+
+// The seventeen rules in their fixed order; false when no trigger held.
+bool apply_word_rules(Position& p) {
+    return duration_rule(p) || connector_day_part_rule(p) || day_part_phrase_rule(p) ||
+           day_part_rule(p) || hour_noun_rule(p) || midnight_rule(p) || clock_hour_rule(p) ||
+           and_fraction_rule(p) || currency_rule(p) || unit_rule(p) || period_rule(p) ||
+           date_rule(p) || weekday_rule(p) || address_rule(p) || ordinal_rule(p) ||
+           fraction_rule(p) || cardinal_rule(p);
+}
+
+}  // namespace
+
+SemanticLabels tag_semantics(std::span<const std::string_view> tokens) {
     const SemanticVocabulary& vocab = vocabulary();
     const std::size_t n = tokens.size();
     SemanticLabels labels;
@@ -18,145 +190,18 @@ SemanticLabels tag(const Texts& tokens) {
     labels.reserve(n);
 
     // Stage 1: the shape of each token alone.
-    for (std::size_t i = 0; i < n; ++i) labels.push_back(classify_shape(tokens[i]));
+    for (std::string_view token : tokens) labels.push_back(classify_shape(token));
 
-    auto classes_at = [&](std::size_t k) { return vocab.classes(std::string_view(tokens[k])); };
-
-    // Stage 2: word tables, left to right. The first rule whose trigger holds
-    // ends the work at position i, even when its conditions set nothing; only
-    // a connector that does not join a number and a day part goes on.
+    // Stage 2: the word rules, left to right, on every token still unlabelled
+    // that belongs to some word table.
     for (std::size_t i = 0; i < n; ++i) {
         if (labels[i]) continue;
-        const WordClasses word = classes_at(i);
+        const WordClasses word = vocab.classes(tokens[i]);
         if (word.empty()) continue;
-
-        const bool has_prev = i > 0;
-        const bool has_next = i + 1 < n;
-        // Whether the neighbour's current label is one of `wanted`.
-        auto prev_is = [&](auto... wanted) {
-            return has_prev && labels[i - 1] && ((*labels[i - 1] == wanted) || ...);
-        };
-        auto next_is = [&](auto... wanted) {
-            return has_next && labels[i + 1] && ((*labels[i + 1] == wanted) || ...);
-        };
-        auto prev_numeric = [&] {
-            return prev_is(SemanticLabel::DECIMAL, SemanticLabel::CARDINAL);
-        };
-
-        // Sets position i and, when `with_prev`, position i - 1 too.
-        auto set = [&](SemanticLabel label, bool with_prev) {
-            labels[i] = label;
-            if (with_prev) labels[i - 1] = label;
-        };
-
-        // R1: "2 ساعات", "نص ساعة".
-        if (word.has(SemanticTable::duration_words)) {
-            set(SemanticLabel::TIME,
-                prev_is(SemanticLabel::DECIMAL, SemanticLabel::CARDINAL, SemanticLabel::FRACTION));
-            continue;
-        }
-        // R2: "10 د الصباح".
-        if (word.has(FixedWordList::genitive_connectors) && has_prev && has_next) {
-            if (prev_numeric() && classes_at(i + 1).has(SemanticTable::day_part_words)) {
-                set(SemanticLabel::TIME, true);
-                labels[i + 1] = SemanticLabel::TIME;
-                continue;
-            }
-        }
-        // R3: "8 دالصباح".
-        if (word.has(SemanticTable::day_part_phrases)) {
-            set(SemanticLabel::TIME, prev_numeric());
-            continue;
-        }
-        // R4: "10 الصباح".
-        if (word.has(SemanticTable::day_part_words)) {
-            if (prev_numeric()) set(SemanticLabel::TIME, true);
-            continue;
-        }
-        // R5: "الساعة 5".
-        if (word.has(FixedWordList::hour_nouns)) {
-            if (next_is(SemanticLabel::DECIMAL, SemanticLabel::CARDINAL)) {
-                labels[i] = SemanticLabel::TIME;
-                labels[i + 1] = SemanticLabel::TIME;
-            }
-            continue;
-        }
-        // R6: "منتصف الليل".
-        if (word.has(FixedWordList::middle_word) && has_next) {
-            if (classes_at(i + 1).has(FixedWordList::night_day_nouns)) {
-                labels[i] = SemanticLabel::TIME;
-                labels[i + 1] = SemanticLabel::TIME;
-            }
-            continue;
-        }
-        // R7: "مع الخمسة", "الخمسة ونص": a clock hour only when introduced
-        // by a preposition (or first in the phrase) or followed by a
-        // connector, a day part or "and a half".
-        if (word.has(SemanticTable::clock_hour_words)) {
-            const bool introduced =
-                !has_prev || classes_at(i - 1).has(FixedWordList::time_prepositions);
-            bool followed = false;
-            if (!introduced && has_next) {
-                const WordClasses after = classes_at(i + 1);
-                followed = after.has(FixedWordList::genitive_connectors) ||
-                           after.has(SemanticTable::day_part_words) ||
-                           after.has(FixedWordList::and_fraction_words) ||
-                           after.has(SemanticTable::day_part_phrases);
-            }
-            if (introduced || followed) labels[i] = SemanticLabel::TIME;
-            continue;
-        }
-        // R8: "3 ونص", "الخمسة ونص".
-        if (word.has(FixedWordList::and_fraction_words) &&
-            prev_is(SemanticLabel::TIME, SemanticLabel::CARDINAL, SemanticLabel::DECIMAL)) {
-            set(SemanticLabel::TIME, true);
-            continue;
-        }
-        // R9 ("5 دراهم") and R10 ("3.5 كيلو").
-        if (word.has(SemanticTable::currency_words)) {
-            set(SemanticLabel::MONEY, prev_numeric());
-            continue;
-        }
-        if (word.has(SemanticTable::unit_words)) {
-            set(SemanticLabel::MEASURE, prev_numeric());
-            continue;
-        }
-        // R11: "5 سنين".
-        if (word.has(SemanticTable::period_words)) {
-            if (prev_numeric()) set(SemanticLabel::DATE, true);
-            continue;
-        }
-        // R12: "3 يناير" (a whole number only), then R13.
-        if (word.has(SemanticTable::date_words)) {
-            set(SemanticLabel::DATE, prev_is(SemanticLabel::CARDINAL));
-            continue;
-        }
-        if (word.has(SemanticTable::weekday_words)) {
-            labels[i] = SemanticLabel::DATE;
-            continue;
-        }
-        // R14 to R17: single words.
-        if (word.has(SemanticTable::address_words)) {
-            labels[i] = SemanticLabel::ADDRESS;
-        } else if (word.has(SemanticTable::ordinal_words)) {
-            labels[i] = SemanticLabel::ORDINAL;
-        } else if (word.has(SemanticTable::fraction_words)) {
-            labels[i] = SemanticLabel::FRACTION;
-        } else if (word.has(SemanticTable::cardinal_words)) {
-            labels[i] = SemanticLabel::CARDINAL;
-        }
+        Position position{tokens, labels, vocab, i, word};
+        apply_word_rules(position);
     }
     return labels;
-}
-
-}  // namespace
-
-SemanticLabels tag_semantics(std::span<const std::string_view> tokens) {
-    return tag(tokens);
-}
-
-SemanticLabels tag_semantics(std::span<const std::string> tokens) {
-    return tag(tokens);
 }
 
 }  // namespace qalamor

@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +19,5 @@ using SemanticLabels = std::vector<std::optional<SemanticLabel>>;
 // Returns exactly one entry per token text, in order; entry i belongs to
 // token i. Builds the vocabulary on the first call, even for no tokens.
 SemanticLabels tag_semantics(std::span<const std::string_view> tokens);
-SemanticLabels tag_semantics(std::span<const std::string> tokens);
 
 }  // namespace qalamor

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "unicode/char_classes.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"
 
@@ -19,15 +20,6 @@ using unicode::is_white_space;
 // Only these four characters split words; other white space is a word character.
 inline bool is_separator(char32_t cp) noexcept {
     return cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r';
-}
-
-inline bool is_ascii_digit(char32_t cp) noexcept {
-    return cp >= U'0' && cp <= U'9';
-}
-
-// ASCII or Arabic-Indic (U+0660..U+0669); the Extended Arabic-Indic digits are not digits here.
-inline bool is_digit(char32_t cp) noexcept {
-    return is_ascii_digit(cp) || (cp >= 0x0660 && cp <= 0x0669);
 }
 
 inline bool is_ascii_letter(char32_t cp) noexcept {
@@ -103,8 +95,13 @@ std::size_t email_length(std::u32string_view c, std::size_t i) noexcept {
     return at_signs == 1 ? e - i : 0;
 }
 
-bool starts_with(std::u32string_view c, std::size_t i, std::u32string_view prefix) noexcept {
-    return c.size() - i >= prefix.size() && c.substr(i, prefix.size()) == prefix;
+// c[i..] starts with the ASCII text `prefix`.
+bool starts_with(std::u32string_view c, std::size_t i, std::string_view prefix) noexcept {
+    if (c.size() - i < prefix.size()) return false;
+    for (std::size_t k = 0; k < prefix.size(); ++k) {
+        if (c[i + k] != static_cast<char32_t>(prefix[k])) return false;
+    }
+    return true;
 }
 
 // Up to the first white space, less any address trailers at the end.
@@ -118,13 +115,13 @@ std::size_t url_length(std::u32string_view c, std::size_t i) noexcept {
 // Length in code points of the web address starting at i, or 0.
 std::size_t web_length(std::u32string_view c, std::size_t i) noexcept {
     if (c[i] != U'h' && c[i] != U'w') return 0;  // every prefix starts with one of these
-    if (starts_with(c, i, U"http://") || starts_with(c, i, U"https://")) return url_length(c, i);
-    if (!starts_with(c, i, U"www.")) return 0;
+    if (starts_with(c, i, kHttpPrefix) || starts_with(c, i, kHttpsPrefix)) return url_length(c, i);
+    if (!starts_with(c, i, kWwwPrefix)) return 0;
     const std::size_t n = c.size();
-    if (i + 4 >= n) return 0;
+    if (i + kWwwPrefix.size() >= n) return 0;
     // A second "." must come before white space, other punctuation or the end.
     // Checked before measuring so that a failed candidate costs only its stretch.
-    std::size_t j = i + 4;
+    std::size_t j = i + kWwwPrefix.size();
     while (j < n && c[j] != U'.' && !ends_address_scan(c[j])) ++j;
     if (j >= n || c[j] != U'.') return 0;
     const std::size_t length = url_length(c, i);
@@ -136,8 +133,7 @@ std::size_t phone_length(std::u32string_view c, std::size_t i) noexcept {
     const std::size_t n = c.size();
     if (!(c[i] == U'0' || (c[i] == U'+' && i + 1 < n && is_ascii_digit(c[i + 1])))) return 0;
 
-    constexpr std::size_t kMaxDigits = 13;
-    char digits[kMaxDigits + 1];
+    char digits[kPhoneMaxDigits + 1];
     std::size_t count = 0;
     if (c[i] == U'0') digits[count++] = '0';
     std::size_t j = i + 1;
@@ -145,7 +141,7 @@ std::size_t phone_length(std::u32string_view c, std::size_t i) noexcept {
         const char32_t cp = c[j];
         if (is_ascii_digit(cp)) {
             // More than 13 digits can never be accepted; stop scanning early.
-            if (count == kMaxDigits) return 0;
+            if (count == kPhoneMaxDigits) return 0;
             digits[count++] = static_cast<char>(cp);
         } else if (cp != U' ' && cp != U'(' && cp != U')' && cp != U'-') {
             break;
@@ -153,11 +149,8 @@ std::size_t phone_length(std::u32string_view c, std::size_t i) noexcept {
     }
     while (j > i + 1 && (c[j - 1] == U'-' || c[j - 1] == U' ')) --j;
 
-    if (count < 9) return 0;
-    const std::string_view d(digits, count);
-    const bool prefix_ok =
-        d.starts_with("06") || d.starts_with("07") || d.starts_with("05") || d.starts_with("212");
-    return prefix_ok ? j - i : 0;
+    if (count < kPhoneMinDigits) return 0;
+    return has_moroccan_phone_prefix(std::string_view(digits, count)) ? j - i : 0;
 }
 
 // "." between two digits stays inside the word.
@@ -257,37 +250,6 @@ std::vector<Token> scan(std::string_view text, std::u32string_view c) {
 }
 
 }  // namespace
-
-bool is_punctuation(char32_t cp) noexcept {
-    switch (cp) {
-        case U'!':
-        case U'"':
-        case U'\'':
-        case U'(':
-        case U')':
-        case U',':
-        case U'-':
-        case U'.':
-        case U'/':
-        case U':':
-        case U';':
-        case U'?':
-        case U'[':
-        case U'\\':
-        case U']':
-        case U'`':
-        case U'{':
-        case U'}':
-        case 0x00AB:  // «
-        case 0x00BB:  // »
-        case 0x060C:  // Arabic comma
-        case 0x061B:  // Arabic semicolon
-        case 0x061F:  // Arabic question mark
-            return true;
-        default:
-            return false;
-    }
-}
 
 std::vector<Token> tokenize(std::string_view text) {
     if (text.empty()) return {};

@@ -16,9 +16,6 @@ struct Token {
     bool is_punct;              // single-character punctuation token
 };
 
-// The 23 punctuation characters of the tokenizer.
-bool is_punctuation(char32_t cp) noexcept;
-
 std::vector<Token> tokenize(std::string_view text);
 
 }  // namespace qalamor

@@ -77,14 +77,6 @@ char32_t decode_next(std::string_view text, std::size_t& pos) noexcept {
     return cp;
 }
 
-std::u32string decode(std::string_view text) {
-    std::u32string out;
-    out.reserve(code_point_count(text));
-    std::size_t pos = 0;
-    while (pos < text.size()) out.push_back(decode_next(text, pos));
-    return out;
-}
-
 void append_utf8(std::string& out, char32_t cp) {
     cp = encodable(cp);
     if (cp < 0x80) {

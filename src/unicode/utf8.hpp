@@ -14,9 +14,6 @@ namespace qalamor::unicode {
 // Malformed bytes (never produced by our callers) decode as U+FFFD, one byte.
 char32_t decode_next(std::string_view text, std::size_t& pos) noexcept;
 
-// Decodes a whole text into code points.
-std::u32string decode(std::string_view text);
-
 // Appends the UTF-8 form of `cp` to `out`.
 void append_utf8(std::string& out, char32_t cp);
 

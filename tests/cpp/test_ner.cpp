@@ -135,10 +135,7 @@ TEST(NerPredicates, PersonNames) {
         {"للمحمد", "للمحمد", false}, {"الحسين", "الحسين", true}, {"الحسن", "الحسن", true},
     };
     for (const auto& c : cases) EXPECT_EQ(is_person_name(c.text, c.form), c.expected) << c.text;
-
-    const GazetteerNames empty = build_gazetteer_names({nullptr, 0}, {nullptr, 0});
-    EXPECT_FALSE(is_person_name(empty, "محمد", "محمد"));
-    EXPECT_FALSE(is_person_name(empty, "", ""));
+    EXPECT_FALSE(is_person_name("", ""));
 }
 
 TEST(NerPredicates, PlaceNames) {
@@ -528,22 +525,16 @@ TEST(NerRecognizer, LabelFilter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // The binding passes owned strings; tests also use views.
+        // The binding passes owned strings.
         const std::vector<std::string> owned(c.labels.begin(), c.labels.end());
-        for (const bool use_owned : {false, true}) {
-            NerResult result = run();
-            if (use_owned) {
-                filter_ner_result(result, owned);
-            } else {
-                filter_ner_result(result, c.labels);
-            }
-            std::vector<EntityType> types;
-            for (const auto& span : result.entities) types.push_back(span.entity_type);
-            EXPECT_EQ(types, c.entity_types);
-            std::vector<std::optional<EntityType>> tags;
-            for (const auto& tag : result.tokens) tags.push_back(tag.label);
-            EXPECT_EQ(tags, c.tags);
-        }
+        NerResult result = run();
+        filter_ner_result(result, owned);
+        std::vector<EntityType> types;
+        for (const auto& span : result.entities) types.push_back(span.entity_type);
+        EXPECT_EQ(types, c.entity_types);
+        std::vector<std::optional<EntityType>> tags;
+        for (const auto& tag : result.tokens) tags.push_back(tag.label);
+        EXPECT_EQ(tags, c.tags);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
+#include "unicode/char_classes.hpp"
 
 namespace qalamor {
 namespace {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "resources/semantic_words_data.hpp"
 #include "semantics/semantic_label.hpp"
 #include "semantics/shape.hpp"
 #include "semantics/tagger.hpp"
@@ -27,6 +29,27 @@ std::string render(const SemanticLabels& labels) {
         out += render(label);
     }
     return out;
+}
+
+// The source list of each of the thirteen tables, in table order.
+const embedded::StringList& table_source(SemanticTable table) {
+    static const embedded::StringList* const sources[semantic_table_count] = {
+        &embedded::semantic_currency_words,   &embedded::semantic_unit_words,
+        &embedded::semantic_duration_words,   &embedded::semantic_day_part_words,
+        &embedded::semantic_day_part_phrases, &embedded::semantic_clock_hour_words,
+        &embedded::semantic_date_words,       &embedded::semantic_period_words,
+        &embedded::semantic_weekday_words,    &embedded::semantic_cardinal_words,
+        &embedded::semantic_ordinal_words,    &embedded::semantic_fraction_words,
+        &embedded::semantic_address_words,
+    };
+    return *sources[static_cast<std::size_t>(table)];
+}
+
+bool listed(SemanticTable table, std::string_view word) {
+    for (std::string_view entry : table_source(table)) {
+        if (entry == word) return true;
+    }
+    return false;
 }
 
 // Token sequences are written with one space between tokens.
@@ -60,7 +83,11 @@ TEST(SemanticVocabulary, TablesHoldTheDistinctSourceWords) {
     };
     const SemanticVocabulary& vocab = vocabulary();
     for (const Case& c : cases) {
-        EXPECT_EQ(vocab.table(c.table).size(), c.distinct) << "table " << static_cast<int>(c.table);
+        const embedded::StringList& source = table_source(c.table);
+        const std::set<std::string_view> distinct(source.begin(), source.end());
+        EXPECT_EQ(distinct.size(), c.distinct) << "table " << static_cast<int>(c.table);
+        for (std::string_view word : distinct)
+            EXPECT_TRUE(vocab.classes(word).has(c.table)) << word;
     }
     EXPECT_EQ(&vocabulary(), &vocab);
 }
@@ -102,23 +129,22 @@ TEST(SemanticVocabulary, MembershipIsByteExact) {
     };
     const SemanticVocabulary& vocab = vocabulary();
     for (const Case& c : cases) {
-        EXPECT_EQ(vocab.contains(c.table, c.word), c.member)
+        EXPECT_EQ(vocab.classes(c.word).has(c.table), c.member)
             << "table " << static_cast<int>(c.table) << " word " << c.word;
     }
 }
 
 // The tagger asks the combined class index; it must answer exactly what the
-// thirteen tables answer, and know every word of the fixed lists.
+// thirteen source lists say, and know every word of the fixed lists.
 TEST(SemanticVocabulary, ClassIndexAgreesWithTables) {
     const SemanticVocabulary& vocab = vocabulary();
     for (std::size_t t = 0; t < semantic_table_count; ++t) {
         const auto table = static_cast<SemanticTable>(t);
-        for (std::string_view word : vocab.table(table)) {
+        for (std::string_view word : table_source(table)) {
             const WordClasses classes = vocab.classes(word);
             for (std::size_t u = 0; u < semantic_table_count; ++u) {
                 const auto other = static_cast<SemanticTable>(u);
-                EXPECT_EQ(classes.has(other), vocab.contains(other, word))
-                    << word << " in table " << u;
+                EXPECT_EQ(classes.has(other), listed(other, word)) << word << " in table " << u;
             }
         }
     }
@@ -252,12 +278,10 @@ class TagSemantics : public ::testing::TestWithParam<TagCase> {};
 TEST_P(TagSemantics, LabelsEveryToken) {
     const TagCase& c = GetParam();
     const std::vector<std::string> tokens = split_tokens(c.phrase);
-    const SemanticLabels from_strings = tag_semantics(tokens);
-    ASSERT_EQ(from_strings.size(), tokens.size());
-    EXPECT_EQ(render(from_strings), c.expected) << "phrase: " << c.phrase;
-
     const std::vector<std::string_view> views(tokens.begin(), tokens.end());
-    EXPECT_EQ(tag_semantics(views), from_strings) << "phrase: " << c.phrase;
+    const SemanticLabels labels = tag_semantics(views);
+    ASSERT_EQ(labels.size(), tokens.size());
+    EXPECT_EQ(render(labels), c.expected) << "phrase: " << c.phrase;
 }
 
 INSTANTIATE_TEST_SUITE_P(MoneyAndMeasures, TagSemantics,
@@ -318,7 +342,6 @@ INSTANTIATE_TEST_SUITE_P(SingleWords, TagSemantics,
                                            TagCase{"! 10:30 ساعة", "PUNCT TIME TIME"}));
 
 TEST(TagSemanticsEmpty, EmptySequenceGivesNoLabels) {
-    EXPECT_TRUE(tag_semantics(std::vector<std::string>{}).empty());
     EXPECT_TRUE(tag_semantics(std::vector<std::string_view>{}).empty());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tokenizer/tokenizer.hpp"
+#include "unicode/char_classes.hpp"
 
 namespace qalamor {
 namespace {

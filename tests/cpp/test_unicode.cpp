@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "unicode/properties.hpp"
@@ -13,6 +14,14 @@
 
 namespace qalamor::unicode {
 namespace {
+
+// A whole text read the way the module reads it: one decode_next at a time.
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) out.push_back(decode_next(text, pos));
+    return out;
+}
 
 TEST(Utf8, DecodesEveryLength) {
     const std::string text = "a\u00E9\u0628\u20AC\U0001F600z";
