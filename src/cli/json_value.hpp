@@ -5,7 +5,9 @@
 // text.
 #pragma once
 
+#include <array>
 #include <concepts>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,18 @@ namespace qalamor::cli {
 template <class T>
 void append_json(std::string& out, const T& value);
 
+// `"key": ` for every key, made once from the keys' own text, so that a
+// member costs one append.
+inline const std::array<std::string, kFieldKeyCount> kMemberPrefixes = [] {
+    std::array<std::string, kFieldKeyCount> prefixes;
+    for (std::size_t i = 0; i < kFieldKeyCount; ++i) {
+        prefixes[i].append("\"");
+        prefixes[i].append(to_text(static_cast<FieldKey>(i)));
+        prefixes[i].append("\": ");
+    }
+    return prefixes;
+}();
+
 // Writes the fields of one record as the members of a JSON object.
 struct JsonMembers {
     std::string& out;
@@ -31,9 +45,7 @@ struct JsonMembers {
     void operator()(FieldKey key, const T& value) {
         if (!first) out.append(", ");
         first = false;
-        out.push_back('"');
-        out.append(to_text(key));
-        out.append("\": ");
+        out.append(kMemberPrefixes[static_cast<std::size_t>(key)]);
         append_json(out, value);
     }
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "cli/html_view.hpp"
 #include "cli/line_decode.hpp"
 #include "cli/utf8_check.hpp"
 
@@ -52,7 +53,7 @@ constexpr std::string_view kCommonOptions =
     "  --json-input          each line is a JSON string literal (texts may hold line breaks)\n"
     "  --strict              stop at the first line that cannot be read instead of writing\n"
     "                        an {\"error\": ...} line for it\n"
-    "  --max-line-bytes N    longest line accepted (default: 1048576); a longer line gets\n"
+    "  --max-line-bytes N    longest line accepted (default: {max}); a longer line gets\n"
     "                        an error line\n"
     "  --progress            show progress and a summary on standard error even when it is\n"
     "                        not a terminal\n"
@@ -68,7 +69,7 @@ constexpr std::string_view kHtmlOptions =
     "\nA page to look at instead of JSON Lines:\n"
     "  --format html         one self-contained HTML page: {what}\n"
     "                        (--format jsonl, the default, writes JSON Lines)\n"
-    "  --max-lines N         draw at most N lines (default: 10000); a note at the end of\n"
+    "  --max-lines N         draw at most N lines (default: {lines}); a note at the end of\n"
     "                        the page says how many were left out\n";
 
 constexpr std::string_view kExitStatus =
@@ -76,10 +77,14 @@ constexpr std::string_view kExitStatus =
     "(each got an {\"error\": ...} line) or --strict stopped the run, 2 for a usage error,\n"
     "an unreadable FILE or an output that cannot be written.\n";
 
-std::string with_threads(std::string_view text, unsigned threads) {
+std::string with_defaults(std::string_view text, unsigned threads) {
     std::string out(text);
-    const std::size_t at = out.find("{threads}");
-    if (at != std::string::npos) out.replace(at, 9, std::to_string(threads));
+    const auto fill = [&](std::string_view name, const std::string& value) {
+        const std::size_t at = out.find(name);
+        if (at != std::string::npos) out.replace(at, name.size(), value);
+    };
+    fill("{threads}", std::to_string(threads));
+    fill("{max}", std::to_string(kDefaultMaxLineBytes));
     return out;
 }
 
@@ -407,7 +412,7 @@ std::string general_help(unsigned default_threads) {
         text += "  " + name + std::string(item.summary) + "\n";
     }
     text += "\nOptions:\n";
-    text += with_threads(kCommonOptions, default_threads);
+    text += with_defaults(kCommonOptions, default_threads);
     text +=
         "\nrun_ner, run_codeswitch and analyze --mode ner|codeswitch also draw an HTML page\n"
         "(--format html).\n";
@@ -448,6 +453,7 @@ std::string command_help(Command command, unsigned default_threads) {
     if (command == Command::analyze || command == Command::run_ner ||
         command == Command::run_codeswitch) {
         std::string html(kHtmlOptions);
+        html.replace(html.find("{lines}"), 7, std::to_string(kDefaultMaxHtmlLines));
         const std::size_t at = html.find("{what}");
         html.replace(at, 6,
                      command == Command::run_ner ? "the entities of each line marked"
@@ -458,7 +464,7 @@ std::string command_help(Command command, unsigned default_threads) {
         text += html;
     }
     text += "\nOptions:\n";
-    text += with_threads(kCommonOptions, default_threads);
+    text += with_defaults(kCommonOptions, default_threads);
     text += "\n";
     text += kExitStatus;
     return text;
