@@ -7,6 +7,7 @@ run of the Python suite is also a run of every C++ test.
 """
 
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -36,6 +37,9 @@ def test_cpp_unit_tests(tmp_path_factory):
         "-DQALAMOR_BUILD_CPP_TESTS=ON",
         "-DQALAMOR_SANITIZE=ON",
         f"-DPython_EXECUTABLE={sys.executable}",
+        # Extra CMake settings the way scikit-build-core takes them (CI turns
+        # warnings into errors this way).
+        *shlex.split(os.environ.get("CMAKE_ARGS", "")),
     ]
     if _have("ninja"):
         configure[1:1] = ["-G", "Ninja"]

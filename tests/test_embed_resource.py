@@ -65,8 +65,11 @@ def test_good_documents_become_cpp_data(tmp_path):
                            ' "note": "skipped"}, {"lang": "fr", "latin_word": "té?", "prob": 50, "category": "d"}]}')
     assert result.returncode == 0, result.stderr
     code = out.read_text(encoding="utf-8")
-    # UTF-8 bytes as octal escapes with explicit lengths; '?' escaped against trigraphs.
-    assert 'std::string_view{"\\330\\257\\330\\247\\330\\261", 6}, 0, 2' in code
-    assert 'std::string_view{"t\\303\\251\\077", 4}, true, 50.0' in code
+    # Every distinct text once in one array, UTF-8 bytes as octal escapes, '?'
+    # escaped against trigraphs; the rows give each text's offset and length.
+    assert '"darijacfrt\\303\\251\\077d\\330\\257\\330\\247\\330\\261"' in code
+    assert "{{14, 6}, 0, 2}" in code
+    assert "{{0, 6}, {6, 0}, false, 50.0, {6, 1}}" in code
+    assert "{{7, 2}, {9, 4}, true, 50.0, {13, 1}}" in code
     assert "sym_entries_size = 2;" in code
     assert f'#include "{HEADER}"' in code

@@ -205,24 +205,21 @@ else:
 """
 
 
-@pytest.mark.parametrize("call, outcome", [
-    # Every function: the interpreter's error is printed and the call fails
-    # with the internal error, which is no Exception.
-    ('qalamor.tokenize("a b")', "InternalError BaseException ('Python API call failed',)"),
-    ('qalamor.lookup("bzaf")', "InternalError BaseException ('Python API call failed',)"),
-    ('qalamor.analyze("bzaf", mode="codeswitch")',
-     "InternalError BaseException ('Python API call failed',)"),
-    # run_codeswitch passes the interpreter's own exception on.
-    ('qalamor.run_codeswitch("bzaf")', "MemoryError Exception ()"),
+@pytest.mark.parametrize("call", [
+    'qalamor.tokenize("a b")',
+    'qalamor.lookup("bzaf")',
+    'qalamor.analyze("bzaf", mode="codeswitch")',
+    'qalamor.run_codeswitch("bzaf")',
 ])
-def test_result_object_that_cannot_be_created(call, outcome):
+def test_result_object_that_cannot_be_created(call):
+    # The interpreter's own MemoryError is raised as it is, and nothing is
+    # printed: running out of memory is no internal failure of the module.
     pytest.importorskip("_testcapi")
     import subprocess
     out = subprocess.run([sys.executable, "-c", RESULT_FAILURE, call], capture_output=True, text=True)
     assert out.returncode == 0, out.stderr
-    assert out.stdout.strip() == outcome
-    printed = "MemoryError" in out.stderr
-    assert printed == outcome.startswith("InternalError"), out.stderr
+    assert out.stdout.strip() == "MemoryError Exception ()"
+    assert out.stderr == ""
 
 
 def test_a_second_interpreter_is_refused():
@@ -293,7 +290,8 @@ print("ok")
 def test_native_allocation_failure_raises_memory_error():
     # A text whose native working copies cannot be allocated under a tight
     # address-space limit: the call fails with MemoryError, releases what it
-    # had, and the interpreter carries on.
+    # had, and the interpreter carries on. The limit leaves less room than the
+    # text's own size, so that even a single working copy of it fails.
     from conftest import SANITIZED
     if SANITIZED:
         pytest.skip("AddressSanitizer reserves address space of its own")
@@ -303,7 +301,7 @@ text = "ab " * 20_000_000
 qalamor.tokenize("warm up")
 with open("/proc/self/statm") as fh:
     vm = int(fh.read().split()[0]) * resource.getpagesize()
-resource.setrlimit(resource.RLIMIT_AS, (vm + 64 * 1024 * 1024, resource.RLIM_INFINITY))
+resource.setrlimit(resource.RLIMIT_AS, (vm + 16 * 1024 * 1024, resource.RLIM_INFINITY))
 for function in (qalamor.normalize_arabic, qalamor.tokenize):
     try:
         function(text)

@@ -496,7 +496,8 @@ def test_config_changed_during_the_walk_is_an_internal_error(mutate, keys, messa
     with pytest.raises(BaseException) as caught:
         qalamor.run_ner("زنقة 12", config=config)
     error_type = type(caught.value)
-    assert error_type.__name__ == "InternalError"
+    # How the README tells a program to recognise it: the type is no module attribute.
+    assert (error_type.__module__, error_type.__qualname__) == ("qalamor", "InternalError")
     assert issubclass(error_type, BaseException) and not issubclass(error_type, Exception)
     assert caught.value.args == (message,)
     # the module still works afterwards

@@ -18,8 +18,10 @@ Kinds:
   string_map          an object whose values are strings
                       -> StringPair SYMBOL[], size_t SYMBOL_size
   lexicon             an object whose values are arrays of entry objects
-                      -> LexiconKey SYMBOL_keys[], LexiconEntry SYMBOL_entries[]
-                         (and their _size counts)
+                      -> char SYMBOL_text[] (every distinct text once),
+                         LexiconKey SYMBOL_keys[], LexiconEntry SYMBOL_entries[]
+                         (and their _size counts), texts as offsets into
+                         SYMBOL_text
   string_list         an array of strings -> StringList SYMBOL
   string_list_groups  an object with exactly the keys GROUP ..., in that
                       order, each an array of strings
@@ -228,8 +230,37 @@ def emit_string_map(root: Node, symbol: str) -> str:
 LEXICON_MEMBERS = ("lang", "latin_word", "prob", "category")
 
 
+class TextBlob:
+    """One character array holding every distinct text once; each text is
+    written as its (offset, size) in the array. The module then holds no
+    pointer per text, so loading it has nothing to relocate for them."""
+
+    def __init__(self) -> None:
+        self.data = bytearray()
+        self.offsets: dict[bytes, int] = {}
+
+    def ref(self, text: str) -> str:
+        data = text.encode("utf-8")
+        if data not in self.offsets:
+            self.offsets[data] = len(self.data)
+            self.data += data
+        return f"{{{self.offsets[data]}, {len(data)}}}"
+
+    def definition(self, name: str) -> str:
+        lines = []
+        for start in range(0, len(self.data), 48):
+            parts = []
+            for byte in self.data[start:start + 48]:
+                ch = chr(byte)
+                parts.append(ch if 0x20 <= byte < 0x7F and ch not in '"\\?' else f"\\{byte:03o}")
+            lines.append(f'    "{"".join(parts)}"')
+        # An empty blob still needs one element (its terminating NUL).
+        return f"const char {name}[] =\n" + ("\n".join(lines) if lines else '    ""') + ";\n"
+
+
 def emit_lexicon(root: Node, symbol: str) -> str:
     expect(root, "object", "the document")
+    blob = TextBlob()
     key_rows = []
     entry_rows = []
     for name, value, _ in root.value:
@@ -253,15 +284,18 @@ def emit_lexicon(root: Node, symbol: str) -> str:
                 raise fault(latin, f'"latin_word" must be a string or null, found a {latin.kind}')
             has_latin = latin is not None and latin.kind == "string"
             entry_rows.append(
-                f"    {{{cpp_string(fields['lang'].value)}, "
-                f"{cpp_string(latin.value if has_latin else '')}, "
+                f"    {{{blob.ref(fields['lang'].value)}, "
+                f"{blob.ref(latin.value if has_latin else '')}, "
                 f"{'true' if has_latin else 'false'}, {cpp_double(fields['prob'].value)}, "
-                f"{cpp_string(fields['category'].value)}}},")
-        key_rows.append(
-            f"    {{{cpp_string(name)}, {first}, {len(entry_rows) - first}}},")
-    return (f"const LexiconKey {symbol}_keys[] = {{\n" + "\n".join(key_rows)
+                f"{blob.ref(fields['category'].value)}}},")
+        key_rows.append(f"    {{{blob.ref(name)}, {first}, {len(entry_rows) - first}}},")
+    # Zero-length arrays are not valid C++: an empty table gets one unused row.
+    return (blob.definition(f"{symbol}_text")
+            + f"const LexiconKey {symbol}_keys[] = {{\n"
+            + ("\n".join(key_rows) if key_rows else "    {},")
             + f"\n}};\nconst std::size_t {symbol}_keys_size = {len(key_rows)};\n"
-            + f"const LexiconEntry {symbol}_entries[] = {{\n" + "\n".join(entry_rows)
+            + f"const LexiconEntry {symbol}_entries[] = {{\n"
+            + ("\n".join(entry_rows) if entry_rows else "    {},")
             + f"\n}};\nconst std::size_t {symbol}_entries_size = {len(entry_rows)};\n")
 
 

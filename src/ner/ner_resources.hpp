@@ -7,15 +7,15 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
-#include <unordered_set>
 
 #include "resources/embedded.hpp"
 #include "resources/ner_words_data.hpp"
 #include "router/records.hpp"
+#include "router/word_map.hpp"
 
 namespace qalamor {
 
-using NameSet = std::unordered_set<std::string_view>;
+using NameSet = WordSet;
 
 // Gazetteer resource one: first names and place names. The views point into the
 // embedded name lists, which live for the whole process.
@@ -80,26 +80,26 @@ inline std::string_view lookup_form(const TokenAnalysis& token) noexcept {
 }
 
 // True when `word` is exactly one of `table`'s entries.
-bool word_is_one_of(std::string_view word, ner_words::Table table) noexcept;
+bool word_is_one_of(std::string_view word, ner_words::Table table);
 
 // True when `word` matches an entry e as e, "ال"+e, "و"+e, or when e is "ال"+word.
-bool word_in_list(std::string_view word, ner_words::Table table) noexcept;
+bool word_in_list(std::string_view word, ner_words::Table table);
 
 // word_in_list on the token text, or the token's stem equal to an entry.
-bool token_in_list(const TokenAnalysis& token, ner_words::Table table) noexcept;
+bool token_in_list(const TokenAnalysis& token, ner_words::Table table);
 
 // A word or punctuation mark that ends the words taken after a trigger.
-bool is_boundary_word(std::string_view text) noexcept;
+bool is_boundary_word(std::string_view text);
 
-bool is_title_token(const TokenAnalysis& token) noexcept;
+bool is_title_token(const TokenAnalysis& token);
 // Text in the place-trigger or building table, or stem in the place-trigger table.
-bool is_place_trigger(const TokenAnalysis& token) noexcept;
-bool is_org_trigger(const TokenAnalysis& token) noexcept;
-bool is_institution_word(std::string_view word) noexcept;
-bool is_facility_token(const TokenAnalysis& token) noexcept;
-bool is_event_token(const TokenAnalysis& token) noexcept;
+bool is_place_trigger(const TokenAnalysis& token);
+bool is_org_trigger(const TokenAnalysis& token);
+bool is_institution_word(std::string_view word);
+bool is_facility_token(const TokenAnalysis& token);
+bool is_event_token(const TokenAnalysis& token);
 // An organisation adjective, also in its feminine form and with or without article.
-bool is_org_modifier(std::string_view word) noexcept;
+bool is_org_modifier(std::string_view word);
 
 // A first name, as text or lookup form, bare or after one of `name_clitics`. When the
 // form is the text itself (no stem), the text is tested once.
@@ -113,6 +113,6 @@ bool is_place_name(std::string_view word);
 bool is_norp_word(std::string_view word);
 
 // True when token i-1 exists and its text is exactly one of `location_prepositions`.
-bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) noexcept;
+bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i);
 
 }  // namespace qalamor

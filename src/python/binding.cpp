@@ -16,6 +16,19 @@ namespace qalamor::py {
 
 // ------------------------------------------------------------------ errors
 
+void prepare_thread() noexcept {
+    // The C++ runtime keeps its exception-handling state (the stack of caught
+    // exceptions and the count of uncaught ones) in thread-local storage.
+    // The runtime library is loaded together with this module, after the
+    // process started, so the C library gives each thread that block on the
+    // thread's first access, and if that allocation fails it ends the process
+    // ("cannot allocate memory for thread-local data"). Reading the state
+    // here makes that first access happen before the call allocates anything,
+    // so an exception thrown later when memory runs out finds the block there.
+    volatile int uncaught = std::uncaught_exceptions();
+    (void)uncaught;
+}
+
 Ref take_pending() noexcept {
     PyObject* exc = PyErr_GetRaisedException();
     if (exc == nullptr) {
@@ -78,6 +91,9 @@ PyObject* internal_error_type() {
 void set_internal_error(const char* message) noexcept {
     PyObject* type = internal_error_type();
     if (type == nullptr) {
+        // The type could not be made: the interpreter is out of memory and
+        // has set its MemoryError, which the call raises instead.
+        if (PyErr_Occurred()) return;
         die("qalamor: an uncaught failure reached the module boundary\n");
     }
     PyErr_SetString(type, (message != nullptr && *message != '\0')
@@ -93,9 +109,9 @@ void set_error_from_current_exception() noexcept {
     } catch (PythonError& error) {
         PyErr_SetRaisedException(error.exception().release());
     } catch (ResultBuildFailure& failure) {
+        // The interpreter could not make a result object: its own exception
+        // (a MemoryError) is raised as it is.
         PyErr_SetRaisedException(failure.error.exception().release());
-        PyErr_Print();
-        set_internal_error("Python API call failed");
     } catch (const std::bad_alloc&) {
         // Everything the call owned has been released by unwinding; the
         // interpreter itself is intact, so this is an ordinary MemoryError.

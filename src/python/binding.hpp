@@ -197,8 +197,14 @@ PyObject* call_entry(Body&& body) noexcept;
 // binding.cpp; used by call_entry.
 void set_error_from_current_exception() noexcept;
 
+// Gives the calling thread the C++ runtime's thread-local exception state
+// while memory is still available (see binding.cpp). Called at import and at
+// the start of every call.
+void prepare_thread() noexcept;
+
 template <typename Body>
 PyObject* call_entry(Body&& body) noexcept {
+    prepare_thread();
     try {
         return body().release();
     } catch (...) {

@@ -69,14 +69,7 @@ Ref run_ner(const Arguments& args) {
 }
 
 Ref run_codeswitch(const Arguments& args) {
-    const CodeSwitchResult result = analyze_codeswitch(args.text(0));
-    try {
-        return record_dict(result);
-    } catch (ResultBuildFailure& failure) {
-        // This entry raises the interpreter's own exception (a
-        // MemoryError) rather than the internal failure.
-        throw std::move(failure.error);
-    }
+    return record_dict(analyze_codeswitch(args.text(0)));
 }
 
 Ref lookup(const Arguments& args) {

@@ -56,8 +56,7 @@ class PythonError {
 };
 
 // A result object could not be created (only under memory exhaustion). It
-// carries the interpreter's exception; the boundary prints it and reports an
-// internal failure, unless the entry chooses to pass the exception on.
+// carries the interpreter's exception, which the boundary raises unchanged.
 struct ResultBuildFailure {
     PythonError error;
 };

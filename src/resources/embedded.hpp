@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace qalamor::embedded {
@@ -18,21 +19,34 @@ struct StringPair {
     std::string_view value;
 };
 
-// One reading of the lexicon; `latin_word` is meaningful only when
-// `has_latin_word` is set (JSON null otherwise).
-struct LexiconEntry {
-    std::string_view lang;
-    std::string_view latin_word;
-    bool has_latin_word;
-    double prob;
-    std::string_view category;
+// A text of an embedded character array: `size` bytes from `offset`. The
+// large tables hold these rather than pointers, so that loading the module
+// has no pointer to relocate per text.
+struct TextRef {
+    std::uint32_t offset;
+    std::uint32_t size;
 };
 
-// One lexicon key with its readings: entries [first, first + count).
+inline std::string_view text_of(const char* blob, TextRef ref) noexcept {
+    return {blob + ref.offset, ref.size};
+}
+
+// One reading of the lexicon, its texts in lexicon_text; `latin_word` is
+// meaningful only when `has_latin_word` is set (JSON null otherwise).
+struct LexiconEntry {
+    TextRef lang;
+    TextRef latin_word;
+    bool has_latin_word;
+    double prob;
+    TextRef category;
+};
+
+// One lexicon key (in lexicon_text) with its readings: entries
+// [first, first + count).
 struct LexiconKey {
-    std::string_view key;
-    std::size_t first;
-    std::size_t count;
+    TextRef key;
+    std::uint32_t first;
+    std::uint32_t count;
 };
 
 // A JSON array of strings.
@@ -48,7 +62,8 @@ struct StringList {
 extern const StringPair arabizi_dictionary[];
 extern const std::size_t arabizi_dictionary_size;
 
-// data/master.json, in document order.
+// data/master.json, in document order; every distinct text once in lexicon_text.
+extern const char lexicon_text[];
 extern const LexiconKey lexicon_keys[];
 extern const std::size_t lexicon_keys_size;
 extern const LexiconEntry lexicon_entries[];

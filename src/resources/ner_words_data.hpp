@@ -1,7 +1,8 @@
 // The word tables of the named-entity recognizer, compiled into the module
 // from data/ner_words.json: boundary words, titles, trigger nouns, prefixes
 // and connectors. The definitions are generated at build time by
-// tools/embed_resource.py; the predicates scan them (see ner/ner_resources.hpp).
+// tools/embed_resource.py; the predicates look words up in them through an
+// index built on first use (see ner/ner_resources.hpp).
 #pragma once
 
 #include "resources/embedded.hpp"

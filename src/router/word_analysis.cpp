@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,10 +16,12 @@
 namespace qalamor {
 namespace {
 
-// A clitic with its length in code points, counted once at compile time.
+// A clitic with its length in code points, counted once at compile time,
+// and its bytes packed into one word (first byte lowest) for the comparisons.
 struct Affix {
     std::string_view text;
     std::size_t chars;
+    std::uint64_t packed;
 };
 
 constexpr std::size_t count_chars(std::string_view s) {
@@ -26,8 +30,16 @@ constexpr std::size_t count_chars(std::string_view s) {
     return n;
 }
 
+constexpr std::uint64_t pack(std::string_view s) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    }
+    return w;
+}
+
 constexpr Affix affix(std::string_view text) {
-    return Affix{text, count_chars(text)};
+    return Affix{text, count_chars(text), pack(text)};
 }
 
 constexpr std::array<Affix, 13> kStripPrefixes = {
@@ -39,6 +51,39 @@ constexpr std::array<Affix, 5> kStripSuffixes = {
     affix("هم"), affix("ها"), affix("ش"), affix("ك"), affix("ي"),
 };
 
+// Which prefixes and suffixes a word has, one bit per table entry. Every
+// affix is at most eight bytes, so the first and the last eight bytes of the
+// word (zero-padded when shorter) decide each with one mask and compare.
+struct AffixMatches {
+    unsigned prefixes = 0;
+    unsigned suffixes = 0;
+};
+
+AffixMatches affix_matches(std::string_view word) noexcept {
+    static_assert(sizeof(std::uint64_t) == 8);
+    const std::size_t n = word.size() < 8 ? word.size() : 8;
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;  // the last bytes, the last one highest
+    for (std::size_t i = 0; i < n; ++i) {
+        head |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[word.size() - n + i]))
+                << (8 * (8 - n + i));
+    }
+    AffixMatches m;
+    for (std::size_t k = 0; k < kStripPrefixes.size(); ++k) {
+        const std::size_t len = kStripPrefixes[k].text.size();
+        const std::uint64_t mask = ~std::uint64_t{0} >> (64 - 8 * len);
+        if (len <= word.size() && (head & mask) == kStripPrefixes[k].packed) m.prefixes |= 1u << k;
+    }
+    for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
+        const std::size_t len = kStripSuffixes[k].text.size();
+        if (len <= word.size() && (tail >> (64 - 8 * len)) == kStripSuffixes[k].packed) {
+            m.suffixes |= 1u << k;
+        }
+    }
+    return m;
+}
+
 constexpr std::string_view kTehMarbuta = "\u0629";
 constexpr std::string_view kHeh = "\u0647";
 
@@ -47,8 +92,22 @@ constexpr double kVariantConfidence = 0.95;
 constexpr double kOneAffixConfidence = 0.85;
 constexpr double kSecondPassConfidence = 0.7;
 
+// A few bytes compared one by one, which stops at the first difference,
+// rather than through a library comparison of the whole length.
+inline bool bytes_equal(const char* a, const char* b, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+inline bool has_suffix(std::string_view s, std::string_view suffix) noexcept {
+    return s.size() >= suffix.size() &&
+           bytes_equal(s.data() + s.size() - suffix.size(), suffix.data(), suffix.size());
+}
+
 bool has_variant(std::string_view s) {
-    return s.ends_with(kTehMarbuta);
+    return has_suffix(s, kTehMarbuta);
 }
 
 // The teh-marbuta variant of `s` (which ends with teh marbuta), written into
@@ -62,7 +121,7 @@ std::string_view variant_into(std::string& buffer, std::string_view s) {
 // The candidate that matched: its stem, what was stripped (empty: nothing)
 // and the readings of its key.
 struct Hit {
-    const std::vector<Entry>* entries = nullptr;
+    std::span<const Entry> entries;
     std::string_view stem;
     std::string_view prefix;
     std::string_view suffix;
@@ -71,9 +130,9 @@ struct Hit {
 // Looks one candidate stem up; on a hit records it in `hit`.
 bool probe(const Lexicon& lex, std::string_view stem, std::string_view prefix,
            std::string_view suffix, Hit& hit) {
-    const std::vector<Entry>* entries = lexicon_find(lex, stem);
-    if (entries == nullptr) return false;
-    hit = Hit{entries, stem, prefix, suffix};
+    const auto entries = lexicon_find(lex, stem);
+    if (!entries) return false;
+    hit = Hit{*entries, stem, prefix, suffix};
     return true;
 }
 
@@ -86,7 +145,7 @@ TokenAnalysis no_match(std::string_view word) {
 TokenAnalysis matched(std::string_view word, const Hit& hit, bool first_pass) {
     TokenAnalysis record;
     record.token = std::string(word);
-    record.entries = *hit.entries;
+    record.entries.assign(hit.entries.begin(), hit.entries.end());
     StemMatch stem;
     stem.matched_stem = std::string(hit.stem);
     if (!hit.prefix.empty()) stem.stripped_prefix = std::string(hit.prefix);
@@ -103,15 +162,17 @@ TokenAnalysis matched(std::string_view word, const Hit& hit, bool first_pass) {
 // suffix in table order. Candidates are looked up as they are formed, which
 // gives the same first hit as collecting them all first, without building
 // any of those that come after it.
-bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars, std::string& buffer,
-                Hit& hit) {
+bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
+                const AffixMatches& affixes, std::string& buffer, Hit& hit) {
     if (has_variant(word) && probe(lex, variant_into(buffer, word), {}, {}, hit)) return true;
-    for (const Affix& prefix : kStripPrefixes) {
-        if (!word.starts_with(prefix.text) || chars - prefix.chars < 2) continue;
+    for (std::size_t k = 0; k < kStripPrefixes.size(); ++k) {
+        const Affix& prefix = kStripPrefixes[k];
+        if ((affixes.prefixes & (1u << k)) == 0 || chars - prefix.chars < 2) continue;
         if (probe(lex, word.substr(prefix.text.size()), prefix.text, {}, hit)) return true;
     }
-    for (const Affix& suffix : kStripSuffixes) {
-        if (!word.ends_with(suffix.text) || chars - suffix.chars < 2) continue;
+    for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
+        const Affix& suffix = kStripSuffixes[k];
+        if ((affixes.suffixes & (1u << k)) == 0 || chars - suffix.chars < 2) continue;
         const std::string_view before = word.substr(0, word.size() - suffix.text.size());
         if (probe(lex, before, {}, suffix.text, hit)) return true;
     }
@@ -120,25 +181,33 @@ bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars, st
 
 // The second pass: for each prefix in table order, the variant of the rest,
 // then the rest less each suffix (stripped from the rest itself, not from its
-// variant); then each suffix with the variant of what precedes it.
-bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars, std::string& buffer,
-                 Hit& hit) {
-    for (const Affix& prefix : kStripPrefixes) {
-        if (!word.starts_with(prefix.text)) continue;
+// variant); then each suffix with the variant of what precedes it. The rest
+// ends where the word does, so it ends with a suffix when the word does and
+// is at least as long.
+bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
+                 const AffixMatches& affixes, std::string& buffer, Hit& hit) {
+    for (std::size_t p = 0; p < kStripPrefixes.size(); ++p) {
+        const Affix& prefix = kStripPrefixes[p];
+        if ((affixes.prefixes & (1u << p)) == 0) continue;
         const std::size_t rest_chars = chars - prefix.chars;
         if (rest_chars < 3) continue;
         const std::string_view rest = word.substr(prefix.text.size());
         if (has_variant(rest) && probe(lex, variant_into(buffer, rest), prefix.text, {}, hit)) {
             return true;
         }
-        for (const Affix& suffix : kStripSuffixes) {
-            if (!rest.ends_with(suffix.text) || rest_chars - suffix.chars < 2) continue;
+        for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
+            const Affix& suffix = kStripSuffixes[k];
+            if ((affixes.suffixes & (1u << k)) == 0 || rest.size() < suffix.text.size() ||
+                rest_chars - suffix.chars < 2) {
+                continue;
+            }
             const std::string_view part = rest.substr(0, rest.size() - suffix.text.size());
             if (probe(lex, part, prefix.text, suffix.text, hit)) return true;
         }
     }
-    for (const Affix& suffix : kStripSuffixes) {
-        if (!word.ends_with(suffix.text) || chars - suffix.chars < 3) continue;
+    for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
+        const Affix& suffix = kStripSuffixes[k];
+        if ((affixes.suffixes & (1u << k)) == 0 || chars - suffix.chars < 3) continue;
         const std::string_view before = word.substr(0, word.size() - suffix.text.size());
         if (has_variant(before) && probe(lex, variant_into(buffer, before), {}, suffix.text, hit)) {
             return true;
@@ -153,10 +222,10 @@ TokenAnalysis analyze_word(const Lexicon& lex, std::string_view word, bool disab
                            bool disable_morphology) {
     if (disable_lexicon) return no_match(word);
 
-    if (const std::vector<Entry>* entries = lexicon_find(lex, word)) {
+    if (const auto entries = lexicon_find(lex, word)) {
         TokenAnalysis record;
         record.token = std::string(word);
-        record.entries = *entries;
+        record.entries.assign(entries->begin(), entries->end());
         record.confidence = kDirectConfidence;
         return record;
     }
@@ -167,8 +236,9 @@ TokenAnalysis analyze_word(const Lexicon& lex, std::string_view word, bool disab
     const std::size_t chars = unicode::code_point_count(word);
     std::string buffer;  // the teh-marbuta variants, one after the other
     Hit hit;
-    if (first_pass(lex, word, chars, buffer, hit)) return matched(word, hit, true);
-    if (second_pass(lex, word, chars, buffer, hit)) return matched(word, hit, false);
+    const AffixMatches affixes = affix_matches(word);
+    if (first_pass(lex, word, chars, affixes, buffer, hit)) return matched(word, hit, true);
+    if (second_pass(lex, word, chars, affixes, buffer, hit)) return matched(word, hit, false);
     return no_match(word);
 }
 

@@ -211,10 +211,13 @@ std::vector<Token> scan(std::string_view text, std::u32string_view c) {
         in_word = false;
     };
 
+    // An e-mail address holds an "@": without one, no word start is tried as one.
+    const bool has_at_sign = c.find(U'@') != std::u32string_view::npos;
+
     std::size_t i = 0;
     while (i < n) {
         if (!in_word) {
-            std::size_t length = email_length(c, i);
+            std::size_t length = has_at_sign ? email_length(c, i) : 0;
             if (length == 0) length = web_length(c, i);
             if (length == 0) length = phone_length(c, i);
             if (length != 0) {

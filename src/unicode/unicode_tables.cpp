@@ -289,6 +289,8 @@ static_assert(well_formed(kWhiteSpaceRanges));
 
 template <std::size_t N>
 bool in_ranges(const Range (&ranges)[N], char32_t cp) noexcept {
+    // Below the first range (all of the Arabic block for White_Space) no search is needed.
+    if (cp < ranges[0].first) return false;
     // First range that starts after cp; the one before it is the only candidate.
     const Range* it = std::upper_bound(std::begin(ranges), std::end(ranges), cp,
                                        [](char32_t v, const Range& r) { return v < r.first; });

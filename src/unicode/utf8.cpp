@@ -1,5 +1,8 @@
 #include "unicode/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qalamor::unicode {
 namespace {
 
@@ -108,9 +111,21 @@ std::string encode(std::u32string_view cps) {
 }
 
 std::size_t code_point_count(std::string_view text) noexcept {
-    std::size_t count = 0;
-    for (char ch : text) count += !is_continuation(static_cast<unsigned char>(ch));
-    return count;
+    // Every byte that is not a continuation byte (10xxxxxx) starts a code
+    // point. Eight bytes at a time: bit 7 set and bit 6 clear marks one.
+    constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+    std::size_t continuations = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        // One 0/1 per byte, summed into the top byte by the multiplication.
+        continuations +=
+            static_cast<std::size_t>((((w >> 7) & ~(w >> 6) & kLowBits) * kLowBits) >> 56);
+    }
+    for (; i < text.size(); ++i)
+        continuations += is_continuation(static_cast<unsigned char>(text[i]));
+    return text.size() - continuations;
 }
 
 }  // namespace qalamor::unicode

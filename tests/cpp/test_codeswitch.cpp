@@ -27,11 +27,11 @@ const Lexicon& test_lexicon() {
     static const Lexicon lex = [] {
         Lexicon l;
         for (std::string_view word : {"علاش", "واش", "لاباس", "بزاف", "مزيان"}) {
-            l.words[word] = {reading("darija")};
+            l.add(word, {reading("darija")});
         }
-        l.words["كور"] = {reading("fr", "court")};
-        l.words["تانميرت"] = {reading("ber", "tanmirt")};
-        l.words["ok"] = {reading("en", "okay")};
+        l.add("كور", {reading("fr", "court")});
+        l.add("تانميرت", {reading("ber", "tanmirt")});
+        l.add("ok", {reading("en", "okay")});
         return l;
     }();
     return lex;

@@ -56,7 +56,7 @@ TokenAnalysis token(std::string_view text, std::string_view stem = {}) {
 
 struct TokenPredicateCase {
     const char* what;
-    bool (*predicate)(const TokenAnalysis&) noexcept;
+    bool (*predicate)(const TokenAnalysis&);
     std::string_view text;
     std::string_view stem;
     bool expected;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,17 +26,17 @@ Entry darija(std::string_view category) {
 // The keys the cases below rely on, with readings shaped like the shipped ones.
 Lexicon base_lexicon() {
     Lexicon lex;
-    lex.words["بزاف"] = {
-        Entry{Language::darija, std::nullopt, 33.33, "slang_fillers"},
-        Entry{Language::darija, std::nullopt, 33.33, "common_descriptions"},
-        Entry{Language::darija, std::nullopt, 33.33, "functional_grammar"},
-    };
-    lex.words["ليه"] = {darija("functional_grammar")};
-    lex.words["دار"] = {Entry{Language::darija, std::nullopt, 50.0, "home_household"},
-                        Entry{Language::darija, std::nullopt, 50.0, "common_verbs"}};
-    lex.words["لا"] = {darija("functional_grammar")};
-    lex.words["كور"] = {Entry{Language::fr, "court", 100.0, "adjectives_expressions"}};
-    lex.words["ب"] = {darija("functional_grammar")};
+    lex.add("بزاف", {
+                        Entry{Language::darija, std::nullopt, 33.33, "slang_fillers"},
+                        Entry{Language::darija, std::nullopt, 33.33, "common_descriptions"},
+                        Entry{Language::darija, std::nullopt, 33.33, "functional_grammar"},
+                    });
+    lex.add("ليه", {darija("functional_grammar")});
+    lex.add("دار", {Entry{Language::darija, std::nullopt, 50.0, "home_household"},
+                    Entry{Language::darija, std::nullopt, 50.0, "common_verbs"}});
+    lex.add("لا", {darija("functional_grammar")});
+    lex.add("كور", {Entry{Language::fr, "court", 100.0, "adjectives_expressions"}});
+    lex.add("ب", {darija("functional_grammar")});
     return lex;
 }
 
@@ -43,11 +44,13 @@ Lexicon base_lexicon() {
 // category, so that the entries copied tell which key matched.
 Lexicon lexicon_with(const std::vector<std::string_view>& extra_keys) {
     Lexicon lex = base_lexicon();
-    for (std::string_view key : extra_keys) lex.words[key] = {darija(key)};
+    for (std::string_view key : extra_keys) lex.add(key, {darija(key)});
     return lex;
 }
 
-void expect_same_entries(const std::vector<Entry>& got, const std::vector<Entry>& want) {
+void expect_same_entries(std::span<const Entry> got, std::optional<std::span<const Entry>> found) {
+    ASSERT_TRUE(found.has_value());
+    const std::span<const Entry> want = *found;
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].lang, want[i].lang) << "entry " << i;
@@ -89,7 +92,7 @@ TEST_P(AnalyzeWord, FindsTheExpectedStem) {
     EXPECT_EQ(record.char_offset, 0u);
 
     if (c.entries_of) {
-        expect_same_entries(record.entries, lex.words.at(*c.entries_of));
+        expect_same_entries(record.entries, lex.find(*c.entries_of));
     } else {
         EXPECT_TRUE(record.entries.empty());
     }
@@ -191,7 +194,7 @@ TEST(AnalyzeWordSwitches, MorphologyOffKeepsOnlyTheDirectLookup) {
     const Lexicon lex = base_lexicon();
     const TokenAnalysis direct = analyze_word(lex, "بزاف", false, true);
     EXPECT_EQ(direct.confidence, 1.0);
-    expect_same_entries(direct.entries, lex.words.at("بزاف"));
+    expect_same_entries(direct.entries, lex.find("بزاف"));
 
     for (std::string_view word : {"الدار", "لية", "كلية"}) {
         const TokenAnalysis record = analyze_word(lex, word, false, true);
@@ -207,9 +210,9 @@ TEST(AnalyzeWordSwitches, MorphologyOffKeepsOnlyTheDirectLookup) {
 // The base lexicon plus words the semantic tagger also labels.
 Lexicon router_lexicon() {
     Lexicon lex = base_lexicon();
-    lex.words["تلاتة"] = {darija("numbers_quantities")};
-    lex.words["دراهم"] = {darija("money_commerce")};
-    lex.words["ساعه"] = {darija("time_weather")};  // the variant of "ساعة"
+    lex.add("تلاتة", {darija("numbers_quantities")});
+    lex.add("دراهم", {darija("money_commerce")});
+    lex.add("ساعه", {darija("time_weather")});  // the variant of "ساعة"
     return lex;
 }
 
@@ -333,9 +336,9 @@ TEST(RoutePhraseRecords, IndexAndOffsetsCountTokensAndCodePoints) {
         EXPECT_EQ(records[i].char_offset, offsets[i]);
     }
     // The word analysis fields come through unchanged.
-    expect_same_entries(records[0].entries, lex.words.at("بزاف"));
+    expect_same_entries(records[0].entries, lex.find("بزاف"));
     EXPECT_FALSE(records[0].stem.has_value());
-    expect_same_entries(records[1].entries, lex.words.at("دار"));
+    expect_same_entries(records[1].entries, lex.find("دار"));
     ASSERT_TRUE(records[1].stem.has_value());
     EXPECT_EQ(records[1].stem->matched_stem, "دار");
     EXPECT_EQ(records[1].stem->stripped_prefix, std::optional<std::string>("ال"));
@@ -345,12 +348,12 @@ TEST(RoutePhraseRecords, IndexAndOffsetsCountTokensAndCodePoints) {
 
 TEST(RoutePhraseRecords, UsesTheLexiconItIsGiven) {
     Lexicon lex;
-    lex.words["!"] = {darija("slang_fillers")};
-    lex.words["qalamor"] = {Entry{Language::en, "qalamor", 50.0, "technology_digital"}};
+    lex.add("!", {darija("slang_fillers")});
+    lex.add("qalamor", {Entry{Language::en, "qalamor", 50.0, "technology_digital"}});
     const std::vector<TokenAnalysis> records = route_phrase("qalamor!", lex, kDefault);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].confidence, 1.0);
-    expect_same_entries(records[0].entries, lex.words.at("qalamor"));
+    expect_same_entries(records[0].entries, lex.find("qalamor"));
     // A punctuation mark that is a key keeps its lexicon match and its tag.
     ASSERT_TRUE(records[1].semantic.has_value());
     EXPECT_EQ(*records[1].semantic, SemanticLabel::PUNCT);

@@ -1,0 +1,144 @@
+// A map from byte strings (views whose bytes outlive the map) to small
+// values, for the word tables looked up once or more per token: one flat
+// open-addressing table probed linearly, a hash read eight bytes at a time,
+// and the hash of every key kept beside it so that a probe compares bytes only
+// when the hashes agree. Built once, read-only afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace qalamor {
+
+inline std::uint64_t word_hash(std::string_view s) noexcept {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0xD6E8FEB86659FD93ull);
+    const char* p = s.data();
+    std::size_t n = s.size();
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+        p += 8;
+        n -= 8;
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    h = (h ^ tail) * 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
+}
+
+template <class Value>
+class WordMap {
+  public:
+    WordMap() = default;
+
+    std::size_t size() const noexcept { return items_.size(); }
+
+    void reserve(std::size_t keys) {
+        items_.reserve(keys);
+        if (slots_.size() < keys * 2) rehash(keys * 2);
+    }
+
+    // The value stored under `key`, inserted as `Value{}` first when absent.
+    Value& operator[](std::string_view key) {
+        if ((items_.size() + 1) * 2 > slots_.size()) rehash((items_.size() + 1) * 2);
+        const std::uint64_t h = word_hash(key);
+        std::size_t i = static_cast<std::size_t>(h) & mask_;
+        while (slots_[i] != 0) {
+            Item& item = items_[slots_[i] - 1];
+            if (item.hash == h && item.key == key) return item.value;
+            i = (i + 1) & mask_;
+        }
+        items_.push_back(Item{key, h, Value{}});
+        slots_[i] = static_cast<std::uint32_t>(items_.size());
+        return items_.back().value;
+    }
+
+    const Value* find(std::string_view key) const noexcept {
+        if (items_.empty()) return nullptr;
+        const std::uint64_t h = word_hash(key);
+        std::size_t i = static_cast<std::size_t>(h) & mask_;
+        while (slots_[i] != 0) {
+            const Item& item = items_[slots_[i] - 1];
+            if (item.hash == h && item.key.size() == key.size() &&
+                std::memcmp(item.key.data(), key.data(), key.size()) == 0) {
+                return &item.value;
+            }
+            i = (i + 1) & mask_;
+        }
+        return nullptr;
+    }
+
+    bool contains(std::string_view key) const noexcept { return find(key) != nullptr; }
+
+    // Every key with its value, in the order of first insertion.
+    template <class Visit>
+    void for_each(Visit&& visit) const {
+        for (const Item& item : items_) visit(item.key, item.value);
+    }
+
+  private:
+    struct Item {
+        std::string_view key;
+        std::uint64_t hash;
+        Value value;
+    };
+
+    void rehash(std::size_t at_least) {
+        std::size_t size = 16;
+        while (size < at_least) size *= 2;
+        slots_.assign(size, 0);
+        mask_ = size - 1;
+        for (std::size_t k = 0; k < items_.size(); ++k) {
+            std::size_t i = static_cast<std::size_t>(items_[k].hash) & mask_;
+            while (slots_[i] != 0) i = (i + 1) & mask_;
+            slots_[i] = static_cast<std::uint32_t>(k + 1);
+        }
+    }
+
+    std::vector<Item> items_;
+    std::vector<std::uint32_t> slots_;  // 1 + index into items_; 0 is an empty slot
+    std::size_t mask_ = 0;
+};
+
+// A set of byte strings (views whose bytes outlive the set) over WordMap,
+// which also keeps its keys in the order of first insertion.
+class WordSet {
+  public:
+    std::size_t size() const noexcept { return keys_.size(); }
+    void reserve(std::size_t keys) {
+        index_.reserve(keys);
+        keys_.reserve(keys);
+    }
+
+    // Inserts `key`; false when it was already there.
+    bool insert(std::string_view key) {
+        bool& present = index_[key];
+        if (present) return false;
+        present = true;
+        keys_.push_back(key);
+        return true;
+    }
+
+    template <class Iterator>
+    void insert(Iterator first, Iterator last) {
+        for (; first != last; ++first) insert(*first);
+    }
+
+    bool contains(std::string_view key) const noexcept { return index_.contains(key); }
+
+    std::vector<std::string_view>::const_iterator begin() const noexcept { return keys_.begin(); }
+    std::vector<std::string_view>::const_iterator end() const noexcept { return keys_.end(); }
+
+  private:
+    WordMap<bool> index_;
+    std::vector<std::string_view> keys_;
+};
+
+}  // namespace qalamor

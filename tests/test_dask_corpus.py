@@ -1,0 +1,256 @@
+"""examples/dask_corpus.py on a LocalCluster of two worker processes: the parts
+equal the in-process results line for line, also when a worker dies in the
+middle of the run, and a rerun replaces the parts of the one before."""
+
+import glob
+import importlib.util
+import json
+import os
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+import pytest
+
+import qalamor
+from conftest import CORPUS_DIR
+
+distributed = pytest.importorskip("distributed")
+cloudpickle = pytest.importorskip("cloudpickle")
+
+EXAMPLE = Path(__file__).resolve().parent.parent / "examples" / "dask_corpus.py"
+_spec = importlib.util.spec_from_file_location("dask_corpus", EXAMPLE)
+dask_corpus = importlib.util.module_from_spec(_spec)
+sys.modules["dask_corpus"] = dask_corpus
+_spec.loader.exec_module(dask_corpus)
+# The worker plugin below travels by value: the workers cannot import this file.
+cloudpickle.register_pickle_by_value(sys.modules[__name__])
+
+BOM = b"\xef\xbb\xbf"
+# Lines a corpus really holds, and some that no decoder should let through.
+HOSTILE = b"".join([
+    BOM + b"salam khouya\r\n",
+    b"\n",
+    b"   \n",
+    "مشيت لمراكش مع محمد\r\n".encode(),
+    b"bad \xff byte\n",
+    b"overlong \xc0\xaf slash\n",
+    b"surrogate \xed\xa0\x80 here\n",
+    b"cut \xe2\x82\n",
+    b"nul \x00 inside\n",
+    b"3lach ma jitich lbare7? 3ayet lik f 0612345678",  # no final line end
+])
+
+
+def reference(paths, function, options):
+    """What each line gives in this process: the JSON line, or for a line that is
+    not UTF-8 the (file, line number, byte of the line) its error names."""
+    call = getattr(qalamor, function)
+    expected = []
+    for path in paths:
+        data = Path(path).read_bytes()
+        lines = data.split(b"\n")
+        if lines[-1] == b"":
+            lines.pop()
+        for number, raw in enumerate(lines, 1):
+            raw = raw.removesuffix(b"\r")
+            if number == 1:
+                raw = raw.removeprefix(BOM)
+            try:
+                text = raw.decode("utf-8")
+            except UnicodeDecodeError as exc:
+                expected.append((path, number, exc.start + 1))
+                continue
+            expected.append(json.dumps(call(text, **options), ensure_ascii=False))
+    return expected
+
+
+def output_lines(folder):
+    parts = sorted(Path(folder).glob("part-*.jsonl"))
+    return [line for part in parts for line in part.read_text(encoding="utf-8").split("\n")[:-1]]
+
+
+def assert_output(folder, expected):
+    got = output_lines(folder)
+    assert len(got) == len(expected)
+    for number, (line, want) in enumerate(zip(got, expected), 1):
+        if isinstance(want, tuple):
+            path, line_number, byte = want
+            error = json.loads(line)
+            assert list(error) == ["error"]
+            assert error["error"].startswith(f"{path}, line {line_number}, byte {byte}: not valid UTF-8: "), line
+        else:
+            assert line == want, f"line {number}"
+    manifest = json.loads((Path(folder) / dask_corpus.MANIFEST).read_text(encoding="utf-8"))
+    assert [p["name"] for p in manifest["parts"]] == sorted(p.name for p in Path(folder).glob("part-*.jsonl"))
+    assert manifest["lines"] == len(expected)
+    assert manifest["errors"] == sum(isinstance(want, tuple) for want in expected)
+    # Nothing left of temporary parts, staging folders or earlier outputs.
+    assert sorted(p.name for p in Path(folder).iterdir()) == [dask_corpus.MANIFEST] + [
+        p["name"] for p in manifest["parts"]]
+    assert [p.name for p in Path(folder).parent.iterdir() if p.name.startswith(Path(folder).name)] == [
+        Path(folder).name]
+
+
+@pytest.fixture(scope="module")
+def sample(tmp_path_factory):
+    """Two slices of the shared corpus and the hostile lines, as files."""
+    folder = tmp_path_factory.mktemp("input")
+    paths = []
+    for name in ("darija_arabic.txt", "darija_arabizi.txt"):
+        source = CORPUS_DIR / name
+        if not source.exists():
+            pytest.skip("the shared Darija corpus is not present")
+        with source.open("rb") as f:
+            data = b"".join(f.readline() for _ in range(500))
+        (folder / name).write_bytes(data)
+        paths.append(str(folder / name))
+    (folder / "hostile.txt").write_bytes(HOSTILE)
+    paths.append(str(folder / "hostile.txt"))
+    return paths
+
+
+@pytest.fixture(scope="module")
+def cluster():
+    from distributed import LocalCluster
+
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0") as cluster:
+        yield cluster
+
+
+def test_byte_ranges_cover_every_line_once(tmp_path):
+    # Every block size from one byte to the whole file: the ranges, read as the
+    # workers read them, give each line exactly once and in order.
+    path = tmp_path / "hostile.txt"
+    path.write_bytes(HOSTILE)
+    files = dask_corpus.expand_inputs([str(path)])
+    want = list(dask_corpus.read_lines(str(path), 0, len(HOSTILE)))
+    assert [line for _, line in want] == [
+        line.removesuffix(b"\r") for line in HOSTILE.removeprefix(BOM).split(b"\n")]
+    for blocksize in range(1, len(HOSTILE) + 2):
+        parts = dask_corpus.plan_partitions(files, blocksize)
+        assert [item for p in parts for item in dask_corpus.read_lines(p.url, p.start, p.end)] == want, blocksize
+
+
+@pytest.mark.parametrize("function, options", [
+    ("run_ner", {"labels": ["PERSON", "LOC", "MONEY"], "config": {"disable_ner_triggers": True}}),
+    ("analyze", {"mode": "compact"}),
+    ("run_codeswitch", {}),
+])
+def test_parts_equal_in_process_results(cluster, sample, tmp_path, function, options):
+    out = tmp_path / "out"
+    manifest = dask_corpus.run(sample, str(out), function, options, scheduler=cluster.scheduler_address,
+                               blocksize=24 * 1024, progress=False)
+    assert len(manifest["parts"]) > len(sample)  # big files were split across tasks
+    assert_output(out, reference(sample, function, options))
+
+
+class KillWhileWriting(distributed.WorkerPlugin):
+    """Ends the worker process with os._exit(1) once the task of one chosen
+    partition has begun writing its temporary part, on its first attempt only
+    (the marker file says the kill has happened, and when)."""
+
+    name = "kill-while-writing"
+
+    def __init__(self, key_prefix, temporary_glob, marker):
+        self.key_prefix, self.temporary_glob, self.marker = key_prefix, temporary_glob, marker
+
+    def transition(self, key, start, finish, *args, **kwargs):
+        if finish == "executing" and str(key).startswith(self.key_prefix) and not os.path.exists(self.marker):
+            threading.Thread(target=self._kill_when_writing, daemon=True).start()
+
+    def _kill_when_writing(self):
+        deadline = time.monotonic() + 20
+        moment = "before any part was written"
+        while time.monotonic() < deadline:
+            sizes = []
+            for path in glob.glob(self.temporary_glob):
+                try:
+                    sizes.append(os.path.getsize(path))
+                except OSError:
+                    pass
+            if any(sizes):
+                moment = "while writing"
+                break
+            time.sleep(0.0005)
+        fd = os.open(self.marker, os.O_CREAT | os.O_EXCL | os.O_WRONLY)
+        os.write(fd, moment.encode())
+        os.close(fd)
+        os._exit(1)
+
+
+def test_worker_killed_mid_run_leaves_complete_output(cluster, sample, tmp_path):
+    out, marker = tmp_path / "out", tmp_path / "killed"
+    # The second of two partitions of the Arabic file: a few hundred lines, so
+    # that the watcher sees its temporary part grow long before it is renamed.
+    chosen = 1
+    plugin = KillWhileWriting(f"{dask_corpus.KEY_PREFIX}-{chosen:05d}-",
+                              f"{out}.partial-*/part-{chosen:05d}.jsonl.tmp-*", str(marker))
+    with distributed.Client(cluster) as client:
+        client.register_plugin(plugin)
+        try:
+            manifest = dask_corpus.run(sample, str(out), "run_ner", scheduler=cluster.scheduler_address,
+                                       blocksize=64 * 1024, progress=False)
+        finally:
+            client.unregister_worker_plugin(plugin.name)
+    assert marker.read_text() == "while writing"
+    assert len(manifest["parts"]) == 4
+    assert_output(out, reference(sample, "run_ner", {}))
+
+
+def test_rerun_replaces_every_part(cluster, sample, tmp_path):
+    out = tmp_path / "out"
+    first = dask_corpus.run(sample, str(out), "analyze", {"mode": "compact"},
+                            scheduler=cluster.scheduler_address, blocksize=16 * 1024, progress=False)
+    # Fewer, larger partitions and another function: no part of the first run survives.
+    second = dask_corpus.run(sample[1:], str(out), "detect_script", scheduler=cluster.scheduler_address,
+                             blocksize=1 << 20, progress=False)
+    assert len(second["parts"]) < len(first["parts"])
+    expected = reference(sample[1:], "detect_script", {})
+    assert_output(out, expected)
+    before = {p.name: p.read_bytes() for p in out.iterdir()}
+
+    # A run whose every task fails, and runs refused before they start, leave that output as it was.
+    with pytest.raises(TypeError, match="argument 'mode'"):
+        dask_corpus.run(sample, str(out), "analyze", {"mode": 5}, scheduler=cluster.scheduler_address,
+                        retries=1, progress=False)
+    with pytest.raises(dask_corpus.UsageError, match="no such file"):
+        dask_corpus.run([str(tmp_path / "missing.txt")], str(out), "tokenize", scheduler=cluster.scheduler_address)
+    assert {p.name: p.read_bytes() for p in out.iterdir()} == before
+    assert_output(out, expected)
+
+    # A folder that is not an output of the script is never replaced.
+    foreign = tmp_path / "foreign"
+    foreign.mkdir()
+    (foreign / "notes.txt").write_text("mine")
+    with pytest.raises(dask_corpus.UsageError, match="not an output of this script"):
+        dask_corpus.run(sample, str(foreign), "tokenize", scheduler=cluster.scheduler_address)
+    assert [p.name for p in foreign.iterdir()] == ["notes.txt"]
+
+
+def test_command_line(sample, tmp_path):
+    # Its own LocalCluster, started and closed by the script; status 1 for the undecodable lines.
+    out = tmp_path / "out"
+    command = [sys.executable, str(EXAMPLE), "analyze", "--fields", "token,lang", "--workers", "1",
+               "--no-progress", "-o", str(out), sample[2]]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    assert result.returncode == 1, result.stderr
+    assert result.stdout == ""
+    assert "10 lines, 4 errors, 1 parts" in result.stderr
+    assert_output(out, reference(sample[2:], "analyze", {"fields": ["token", "lang"]}))
+    records = [json.loads(line) for line in output_lines(out)]
+    errors = [r["error"].split(": ", 1)[1] for r in records if isinstance(r, dict)]
+    assert errors == [
+        "not valid UTF-8: a byte that never appears in UTF-8 (byte 0xFF)",
+        "not valid UTF-8: an overlong encoding (byte 0xC0)",
+        "not valid UTF-8: an encoded surrogate (U+D800 to U+DFFF) (byte 0xED)",
+        "not valid UTF-8: an incomplete sequence (byte 0xE2)",
+    ]
+
+    for bad in (["run_ner", "--config", '{"disable_lexicon": 1}'], ["tokenize", "--blocksize", "0"]):
+        result = subprocess.run([sys.executable, str(EXAMPLE), *bad, "-o", str(tmp_path / "x"), sample[2]],
+                                capture_output=True, text=True, timeout=60)
+        assert result.returncode == 2 and "usage:" in result.stderr, result.stderr
+        assert not (tmp_path / "x").exists()
