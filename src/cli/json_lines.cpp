@@ -7,12 +7,13 @@ namespace {
 
 class JsonLines final : public OutputFormat {
   public:
-    void result(std::string& out, std::string_view, const Outcome& outcome) const override {
+    void result(std::string& out, std::uint64_t, std::string_view,
+                const Outcome& outcome) const override {
         append_json(out, outcome);
         out.push_back('\n');
     }
 
-    void fault(std::string& out, std::string_view message) const override {
+    void fault(std::string& out, std::uint64_t, std::string_view message) const override {
         out.append("{\"error\": ");
         append_json_string(out, message);
         out.append("}\n");

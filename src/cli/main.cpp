@@ -1,5 +1,6 @@
 // qalamor COMMAND [options] [FILE ...]: runs one of the nine functions of the
-// toolkit on every input line and writes the results as JSON Lines.
+// toolkit on every input line and writes the results as JSON Lines, or as one
+// HTML page for the entity and language results.
 #include <sched.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/html_view.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/options.hpp"
 #include "cli/output_format.hpp"
@@ -49,6 +51,22 @@ void write_all(int fd, std::string_view text) {
         if (n <= 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+// The page of --format html: its title names the command and the inputs.
+HtmlSettings html_settings(const Options& options, const PipelineSettings& pipeline) {
+    HtmlSettings html;
+    const bool entities = options.settings.command == Command::run_ner ||
+                          (options.settings.mode && *options.settings.mode == "ner");
+    html.view = entities ? HtmlView::entities : HtmlView::languages;
+    html.title = "qalamor " + std::string(command_name(options.settings.command));
+    if (options.settings.command == Command::analyze)
+        html.title += " --mode " + *options.settings.mode;
+    html.title += ":";
+    for (const Source& source : pipeline.sources) html.title += " " + source.name;
+    if (options.max_lines) html.max_lines = *options.max_lines;
+    if (entities) html.labels = options.settings.labels;
+    return html;
 }
 
 int run(const Options& options) {
@@ -98,7 +116,9 @@ int run(const Options& options) {
         runner.command() == Command::analyze || runner.command() == Command::run_ner ||
         runner.command() == Command::run_codeswitch;
     Progress progress(live, periodic, summary, known_input_size(settings.sources), counts_tokens);
-    const std::unique_ptr<OutputFormat> format = json_lines_format();
+    const std::unique_ptr<OutputFormat> format = options.format == OutputKind::html
+                                                     ? html_format(html_settings(options, settings))
+                                                     : json_lines_format();
 
     const RunResult result = run_pipeline(settings, runner, *format, *sink, progress);
     switch (result.end) {

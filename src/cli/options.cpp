@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "cli/html_view.hpp"
 #include "cli/line_decode.hpp"
 #include "cli/utf8_check.hpp"
 
@@ -64,6 +65,13 @@ constexpr std::string_view kInputOutput =
     "ignored) from the FILEs in order, or from standard input when there are none or\n"
     "for -, and writes one JSON line per input line, in input order.\n";
 
+constexpr std::string_view kHtmlOptions =
+    "\nA page to look at instead of JSON Lines:\n"
+    "  --format html         one self-contained HTML page: {what}\n"
+    "                        (--format jsonl, the default, writes JSON Lines)\n"
+    "  --max-lines N         draw at most N lines (default: {lines}); a note at the end of\n"
+    "                        the page says how many were left out\n";
+
 constexpr std::string_view kExitStatus =
     "Exit status: 0 when every line was processed, 1 when some lines could not be read\n"
     "(each got an {\"error\": ...} line) or --strict stopped the run, 2 for a usage error,\n"
@@ -103,7 +111,17 @@ std::optional<Number> parse_number(std::string_view text) {
 }
 
 // The options that take a value, and which commands accept them.
-enum class Valued { output, threads, max_line_bytes, mode, fields, labels, config };
+enum class Valued {
+    output,
+    threads,
+    max_line_bytes,
+    mode,
+    fields,
+    labels,
+    config,
+    format,
+    max_lines
+};
 
 struct ValuedOption {
     std::string_view name;
@@ -118,6 +136,8 @@ constexpr ValuedOption kValued[] = {
     {"--fields", Valued::fields},
     {"--labels", Valued::labels},
     {"--config", Valued::config},
+    {"--format", Valued::format},
+    {"--max-lines", Valued::max_lines},
 };
 
 bool accepts(Command command, Valued option) {
@@ -177,6 +197,21 @@ std::optional<std::string> apply(Options& options, Valued option, std::string_vi
                        *problem;
             }
             options.settings.config = std::get<NerConfig>(config);
+            return std::nullopt;
+        }
+        case Valued::format:
+            if (value == "jsonl") {
+                options.format = OutputKind::json_lines;
+            } else if (value == "html") {
+                options.format = OutputKind::html;
+            } else {
+                return "--format is jsonl or html, not '" + std::string(value) + "'";
+            }
+            return std::nullopt;
+        case Valued::max_lines: {
+            const auto n = parse_number<std::uint64_t>(value);
+            if (!n) return "--max-lines needs a whole number, not '" + std::string(value) + "'";
+            options.max_lines = *n;
             return std::nullopt;
         }
     }
@@ -338,7 +373,32 @@ std::variant<Options, UsageError> parse_options(std::span<const std::string_view
             return error(std::move(*problem));
         }
     }
+    if (options.format == OutputKind::html && !has_html_view(options.settings)) {
+        return error(
+            "--format html shows entities (run_ner, analyze --mode ner) or languages "
+            "(run_codeswitch, analyze --mode codeswitch), not the results of " +
+            std::string(command_name(*command)) +
+            (*command == Command::analyze
+                 ? " --mode " + (options.settings.mode ? quoted(*options.settings.mode)
+                                                       : std::string("(none)"))
+                 : std::string()));
+    }
+    if (options.max_lines && options.format != OutputKind::html) {
+        return error("--max-lines goes with --format html");
+    }
     return options;
+}
+
+bool has_html_view(const CommandSettings& settings) noexcept {
+    switch (settings.command) {
+        case Command::run_ner:
+        case Command::run_codeswitch:
+            return true;
+        case Command::analyze:
+            return settings.mode && (*settings.mode == "ner" || *settings.mode == "codeswitch");
+        default:
+            return false;
+    }
 }
 
 std::string general_help(unsigned default_threads) {
@@ -353,6 +413,9 @@ std::string general_help(unsigned default_threads) {
     }
     text += "\nOptions:\n";
     text += with_defaults(kCommonOptions, default_threads);
+    text +=
+        "\nrun_ner, run_codeswitch and analyze --mode ner|codeswitch also draw an HTML page\n"
+        "(--format html).\n";
     text += "\nRun 'qalamor COMMAND --help' for the options of one command.\n";
     text += kExitStatus;
     return text;
@@ -386,6 +449,19 @@ std::string command_help(Command command, unsigned default_threads) {
             "                        '{\"disable_ner_triggers\": true}'; the switches are\n"
             "                        disable_lexicon, disable_morphology, disable_semantic,\n"
             "                        disable_temporal and disable_ner_triggers\n";
+    }
+    if (command == Command::analyze || command == Command::run_ner ||
+        command == Command::run_codeswitch) {
+        std::string html(kHtmlOptions);
+        html.replace(html.find("{lines}"), 7, std::to_string(kDefaultMaxHtmlLines));
+        const std::size_t at = html.find("{what}");
+        html.replace(at, 6,
+                     command == Command::run_ner ? "the entities of each line marked"
+                     : command == Command::run_codeswitch
+                         ? "each token coloured by its language"
+                         : "with --mode ner or --mode codeswitch,\n"
+                           "                        the entities or the languages of each line");
+        text += html;
     }
     text += "\nOptions:\n";
     text += with_defaults(kCommonOptions, default_threads);

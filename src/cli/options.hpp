@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,10 @@ namespace qalamor::cli {
 inline constexpr std::size_t kDefaultMaxLineBytes = std::size_t{1} << 20;
 inline constexpr unsigned kMaxThreads = 1024;
 
+// What the output is: JSON Lines, or one HTML page (html_view.hpp) for the
+// entity and language results.
+enum class OutputKind { json_lines, html };
+
 struct Options {
     enum class Action { run, help, version };
     Action action = Action::run;
@@ -30,7 +35,12 @@ struct Options {
     bool strict = false;
     bool progress = false;
     std::size_t max_line_bytes = kDefaultMaxLineBytes;
+    OutputKind format = OutputKind::json_lines;
+    std::optional<std::uint64_t> max_lines;  // --max-lines, HTML only
 };
+
+// Whether the command (with its --mode) has a result the HTML view shows.
+bool has_html_view(const CommandSettings& settings) noexcept;
 
 struct UsageError {
     std::string message;

@@ -50,6 +50,7 @@ struct Batch {
     std::uint64_t tokens = 0;
     std::uint64_t faults = 0;
     std::uint64_t bytes_read = 0;  // input consumed up to the batch's end
+    std::uint64_t first_line = 0;  // position of its first line among all lines
     bool strict_stop = false;      // output ends before the faulty line
     bool out_of_memory = false;    // processing stopped when an allocation failed
     bool done = false;             // guarded by the run's mutex
@@ -109,6 +110,7 @@ class Run {
     std::deque<std::unique_ptr<Batch>> in_flight_;  // in input order
     std::uint64_t bytes_read_ = 0;
     std::uint64_t bytes_cut_ = 0;  // about the input bytes of the lines cut so far
+    std::uint64_t lines_cut_ = 0;  // lines handed to batches so far
     bool stopping_ = false;
     RunResult result_;
     std::string scratch_;  // for batches processed on this thread
@@ -137,6 +139,7 @@ void Run::process(Batch& batch, std::string& scratch) noexcept {
 }
 
 void Run::process_lines(Batch& batch, std::string& scratch) const {
+    std::uint64_t position = batch.first_line;
     for (const BatchLine& line : batch.lines) {
         if (abandon_.load() || interrupted()) return;
         const Source& source = settings_.sources[line.source];
@@ -155,7 +158,7 @@ void Run::process_lines(Batch& batch, std::string& scratch) const {
                 try {
                     const Outcome outcome = runner_.run(decoded.text);
                     if (const auto tokens = token_count(outcome)) batch.tokens += *tokens;
-                    format_.result(batch.output, decoded.text, outcome);
+                    format_.result(batch.output, position, decoded.text, outcome);
                 } catch (const std::bad_alloc&) {
                     throw;  // ends the run (see process)
                 } catch (const std::exception& error) {
@@ -178,10 +181,11 @@ void Run::process_lines(Batch& batch, std::string& scratch) const {
                 batch.messages.push_back(std::move(message));
                 return;
             }
-            format_.fault(batch.output, message);
+            format_.fault(batch.output, position, message);
             batch.messages.push_back(std::move(message));
         }
         ++batch.lines_done;
+        ++position;
     }
 }
 
@@ -294,6 +298,8 @@ bool Run::cut_batch() {
     if (current_->lines.empty()) return true;
     std::unique_ptr<Batch> batch = std::exchange(current_, std::make_unique<Batch>());
     batch->bytes_read = std::min(bytes_cut_, bytes_read_);
+    batch->first_line = lines_cut_;
+    lines_cut_ += batch->lines.size();
     if (workers_.empty()) {
         process(*batch, scratch_);
         if (interrupted()) return stop(RunEnd::interrupted);
@@ -400,7 +406,7 @@ void Run::run_all() {
         if (!write_ready(true)) return;
     }
     std::string footer;
-    format_.end(footer);
+    format_.end(footer, result_.counts.lines);
     if (!footer.empty()) {
         const WriteStatus status = sink_.write(footer);
         if (status == WriteStatus::failed) progress_.message(sink_.error());
