@@ -27,16 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK((c == 0.0) == r.entries.empty());
         if (disable_lexicon) FUZZ_CHECK(c == 0.0);
         if (disable_morphology) FUZZ_CHECK(!r.stem);
-        const std::vector<Entry>* direct = lexicon_find(lex, word);
+        const auto direct = lexicon_find(lex, word);
         if (c == 1.0) {
             FUZZ_CHECK(!r.stem);
-            FUZZ_CHECK(direct != nullptr && direct->size() == r.entries.size());
+            FUZZ_CHECK(direct && direct->size() == r.entries.size());
         } else if (c > 0.0) {
-            FUZZ_CHECK(direct == nullptr);
+            FUZZ_CHECK(!direct);
             FUZZ_CHECK(r.stem.has_value());
             const StemMatch& stem = *r.stem;
-            const std::vector<Entry>* found = lexicon_find(lex, stem.matched_stem);
-            FUZZ_CHECK(found != nullptr && found->size() == r.entries.size());
+            const auto found = lexicon_find(lex, stem.matched_stem);
+            FUZZ_CHECK(found && found->size() == r.entries.size());
             FUZZ_CHECK(stem.normalized == (c == 0.95));
             FUZZ_CHECK(stem.normalized == (!stem.stripped_prefix && !stem.stripped_suffix));
             if (stem.stripped_prefix) FUZZ_CHECK(word.starts_with(*stem.stripped_prefix));
