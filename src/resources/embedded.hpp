@@ -1,6 +1,7 @@
 // Shapes of the JSON resources compiled into the module. The definitions are
 // generated at build time by tools/embed_resource.py from the files in data/;
 // each run-time structure (map, set or index) is built from them on first use
+// (the lexicon's hash table comes ready-made, only its readings are converted)
 // by its own accessor (lexicon(), arabizi_dictionary(), vocabulary(),
 // gazetteer_names(), gazetteer_groups()), which the stage that reads it calls
 // itself. Only the lexicon is also taken as an argument, by the functions
@@ -68,5 +69,12 @@ extern const LexiconKey lexicon_keys[];
 extern const std::size_t lexicon_keys_size;
 extern const LexiconEntry lexicon_entries[];
 extern const std::size_t lexicon_entries_size;
+// The keys' hash table, laid out by the generator: lexicon_hashes[k] is
+// word_hash (router/word_map.hpp) of key k; lexicon_slots (a power of two in
+// size, at most half full) is probed linearly from hash & (size - 1), each
+// slot holding 1 + a key index, or 0 when empty.
+extern const std::uint64_t lexicon_hashes[];
+extern const std::uint32_t lexicon_slots[];
+extern const std::size_t lexicon_slots_size;
 
 }  // namespace qalamor::embedded
