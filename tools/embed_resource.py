@@ -29,6 +29,14 @@ Kinds:
   string_list_groups  an object with exactly the keys GROUP ..., in that
                       order, each an array of strings
                       -> StringList SYMBOL_GROUP for each group
+  string_list_groups_index
+                      the same, and an index of the words of all the groups:
+                      char SYMBOL_index_text[], WordBits
+                      SYMBOL_index_words[] (every distinct word once, with bit
+                      g set for each group g, counted from 0 in the order
+                      GROUP ..., that lists it), and their hash table
+                      SYMBOL_index_hashes[] and SYMBOL_index_slots[] as for
+                      the lexicon
 """
 
 from __future__ import annotations
@@ -373,6 +381,27 @@ def emit_string_list_groups(root: Node, symbol: str, groups: list[str]) -> str:
                    for name, value, _ in members)
 
 
+def emit_string_list_groups_index(root: Node, symbol: str, groups: list[str]) -> str:
+    lists = emit_string_list_groups(root, symbol, groups)
+    if len(groups) > 32:
+        raise fault(root, "an index holds at most 32 groups")
+    bits: dict[str, int] = {}
+    for group, (name, value, _) in enumerate(root.value):
+        for word in string_items(value, f"{name!r}"):
+            bits[word] = bits.get(word, 0) | (1 << group)
+    blob = TextBlob()
+    rows = [f"    {{{blob.ref(word)}, {word_bits}u}}," for word, word_bits in bits.items()]
+    hashes = [word_hash(word.encode("utf-8")) for word in bits]
+    slots = hash_slots(hashes)
+    return (lists + blob.definition(f"{symbol}_index_text")
+            + f"const WordBits {symbol}_index_words[] = {{\n"
+            + ("\n".join(rows) if rows else "    {},")
+            + f"\n}};\nconst std::size_t {symbol}_index_words_size = {len(rows)};\n"
+            + emit_numbers("std::uint64_t", f"{symbol}_index_hashes", hashes, "ull")
+            + emit_numbers("std::uint32_t", f"{symbol}_index_slots", slots)
+            + f"const std::size_t {symbol}_index_slots_size = {len(slots)};\n")
+
+
 def main(argv: list[str]) -> int:
     if len(argv) < 6:
         print(__doc__, file=sys.stderr)
@@ -399,6 +428,8 @@ def main(argv: list[str]) -> int:
             body = emit_string_list(root, symbol)
         elif kind == "string_list_groups":
             body = emit_string_list_groups(root, symbol, groups)
+        elif kind == "string_list_groups_index":
+            body = emit_string_list_groups_index(root, symbol, groups)
         else:
             print(f"embed_resource.py: unknown kind {kind!r}", file=sys.stderr)
             return 2

@@ -50,6 +50,13 @@ struct LexiconKey {
     std::uint32_t count;
 };
 
+// A word of a generated word index (its text in the index's character array)
+// with one bit per word list that holds it.
+struct WordBits {
+    TextRef word;
+    std::uint32_t bits;
+};
+
 // A JSON array of strings.
 struct StringList {
     const std::string_view* items;

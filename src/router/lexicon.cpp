@@ -1,9 +1,7 @@
 // The process-wide lexicon, made on first use from the embedded document.
 #include "router/lexicon.hpp"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 
 #include "resources/embedded.hpp"
@@ -34,11 +32,6 @@ namespace {
 std::string_view text(embedded::TextRef ref) noexcept {
     return embedded::text_of(embedded::lexicon_text, ref);
 }
-
-// The generator reads a key's bytes as little-endian words, as word_hash
-// does on such a machine.
-static_assert(std::endian::native == std::endian::little,
-              "the generated lexicon hash table assumes a little-endian machine");
 
 }  // namespace
 
@@ -80,20 +73,13 @@ Lexicon::Lexicon(EmbeddedDocument) : embedded_(true) {
 }
 
 std::optional<std::span<const Entry>> Lexicon::find_embedded(std::string_view key) const noexcept {
-    if (embedded::lexicon_keys_size == 0) return std::nullopt;
-    const std::uint64_t h = word_hash(key);
-    const std::size_t mask = embedded::lexicon_slots_size - 1;
-    for (std::size_t i = static_cast<std::size_t>(h) & mask; embedded::lexicon_slots[i] != 0;
-         i = (i + 1) & mask) {
-        const std::uint32_t k = embedded::lexicon_slots[i] - 1;
-        if (embedded::lexicon_hashes[k] != h) continue;
-        const embedded::LexiconKey& row = embedded::lexicon_keys[k];
-        if (row.key.size == key.size() &&
-            std::memcmp(embedded::lexicon_text + row.key.offset, key.data(), key.size()) == 0) {
-            return std::span<const Entry>(readings_.data() + row.first, row.count);
-        }
-    }
-    return std::nullopt;
+    const GeneratedTable table{embedded::lexicon_slots, embedded::lexicon_slots_size,
+                               embedded::lexicon_hashes};
+    const std::uint32_t k =
+        table.find(key, [](std::uint32_t i) { return text(embedded::lexicon_keys[i].key); });
+    if (k == GeneratedTable::npos) return std::nullopt;
+    const embedded::LexiconKey& row = embedded::lexicon_keys[k];
+    return std::span<const Entry>(readings_.data() + row.first, row.count);
 }
 
 const Lexicon& lexicon() {
