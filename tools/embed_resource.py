@@ -16,7 +16,9 @@ line "FILE:LINE:COLUMN: message" on standard error, which fails the build.
 
 Kinds:
   string_map          an object whose values are strings
-                      -> StringPair SYMBOL[], size_t SYMBOL_size
+                      -> StringPair SYMBOL[], size_t SYMBOL_size, and the
+                         keys' hash table SYMBOL_hashes[] and SYMBOL_slots[]
+                         as for the lexicon
   lexicon             an object whose values are arrays of entry objects
                       -> char SYMBOL_text[] (every distinct text once),
                          LexiconKey SYMBOL_keys[], LexiconEntry SYMBOL_entries[]
@@ -229,47 +231,6 @@ namespace qalamor::embedded {{
 FOOTER = "\n}  // namespace qalamor::embedded\n"
 
 
-def emit_string_map(root: Node, symbol: str) -> str:
-    expect(root, "object", "the document")
-    rows = []
-    for name, value, _ in root.value:
-        expect(value, "string", f"the value of {name!r}")
-        rows.append(f"    {{{cpp_string(name)}, {cpp_string(value.value)}}},")
-    return (f"const StringPair {symbol}[] = {{\n" + "\n".join(rows)
-            + f"\n}};\nconst std::size_t {symbol}_size = {len(rows)};\n")
-
-
-LEXICON_MEMBERS = ("lang", "latin_word", "prob", "category")
-
-
-class TextBlob:
-    """One character array holding every distinct text once; each text is
-    written as its (offset, size) in the array. The module then holds no
-    pointer per text, so loading it has nothing to relocate for them."""
-
-    def __init__(self) -> None:
-        self.data = bytearray()
-        self.offsets: dict[bytes, int] = {}
-
-    def ref(self, text: str) -> str:
-        data = text.encode("utf-8")
-        if data not in self.offsets:
-            self.offsets[data] = len(self.data)
-            self.data += data
-        return f"{{{self.offsets[data]}, {len(data)}}}"
-
-    def definition(self, name: str) -> str:
-        lines = []
-        for start in range(0, len(self.data), 48):
-            parts = []
-            for byte in self.data[start:start + 48]:
-                ch = chr(byte)
-                parts.append(ch if 0x20 <= byte < 0x7F and ch not in '"\\?' else f"\\{byte:03o}")
-            lines.append(f'    "{"".join(parts)}"')
-        # An empty blob still needs one element (its terminating NUL).
-        return f"const char {name}[] =\n" + ("\n".join(lines) if lines else '    ""') + ";\n"
-
-
 MASK64 = (1 << 64) - 1
 
 
@@ -310,6 +271,58 @@ def emit_numbers(ctype: str, name: str, values: list[int], suffix: str = "") -> 
     return f"const {ctype} {name}[] = {{\n{body},\n}};\n"
 
 
+def emit_hash_table(name: str, hashes: list[int]) -> str:
+    """NAME_hashes[], NAME_slots[] and NAME_slots_size for keys of `hashes`."""
+    slots = hash_slots(hashes)
+    return (emit_numbers("std::uint64_t", f"{name}_hashes", hashes, "ull")
+            + emit_numbers("std::uint32_t", f"{name}_slots", slots)
+            + f"const std::size_t {name}_slots_size = {len(slots)};\n")
+
+
+def emit_string_map(root: Node, symbol: str) -> str:
+    expect(root, "object", "the document")
+    rows = []
+    hashes = []
+    for name, value, _ in root.value:
+        expect(value, "string", f"the value of {name!r}")
+        rows.append(f"    {{{cpp_string(name)}, {cpp_string(value.value)}}},")
+        hashes.append(word_hash(name.encode("utf-8")))
+    return (f"const StringPair {symbol}[] = {{\n" + "\n".join(rows)
+            + f"\n}};\nconst std::size_t {symbol}_size = {len(rows)};\n"
+            + emit_hash_table(symbol, hashes))
+
+
+LEXICON_MEMBERS = ("lang", "latin_word", "prob", "category")
+
+
+class TextBlob:
+    """One character array holding every distinct text once; each text is
+    written as its (offset, size) in the array. The module then holds no
+    pointer per text, so loading it has nothing to relocate for them."""
+
+    def __init__(self) -> None:
+        self.data = bytearray()
+        self.offsets: dict[bytes, int] = {}
+
+    def ref(self, text: str) -> str:
+        data = text.encode("utf-8")
+        if data not in self.offsets:
+            self.offsets[data] = len(self.data)
+            self.data += data
+        return f"{{{self.offsets[data]}, {len(data)}}}"
+
+    def definition(self, name: str) -> str:
+        lines = []
+        for start in range(0, len(self.data), 48):
+            parts = []
+            for byte in self.data[start:start + 48]:
+                ch = chr(byte)
+                parts.append(ch if 0x20 <= byte < 0x7F and ch not in '"\\?' else f"\\{byte:03o}")
+            lines.append(f'    "{"".join(parts)}"')
+        # An empty blob still needs one element (its terminating NUL).
+        return f"const char {name}[] =\n" + ("\n".join(lines) if lines else '    ""') + ";\n"
+
+
 def emit_lexicon(root: Node, symbol: str) -> str:
     expect(root, "object", "the document")
     blob = TextBlob()
@@ -343,7 +356,6 @@ def emit_lexicon(root: Node, symbol: str) -> str:
                 f"{'true' if has_latin else 'false'}, {cpp_double(fields['prob'].value)}, "
                 f"{blob.ref(fields['category'].value)}}},")
         key_rows.append(f"    {{{blob.ref(name)}, {first}, {len(entry_rows) - first}}},")
-    slots = hash_slots(hashes)
     # Zero-length arrays are not valid C++: an empty table gets one unused row.
     return (blob.definition(f"{symbol}_text")
             + f"const LexiconKey {symbol}_keys[] = {{\n"
@@ -352,9 +364,7 @@ def emit_lexicon(root: Node, symbol: str) -> str:
             + f"const LexiconEntry {symbol}_entries[] = {{\n"
             + ("\n".join(entry_rows) if entry_rows else "    {},")
             + f"\n}};\nconst std::size_t {symbol}_entries_size = {len(entry_rows)};\n"
-            + emit_numbers("std::uint64_t", f"{symbol}_hashes", hashes, "ull")
-            + emit_numbers("std::uint32_t", f"{symbol}_slots", slots)
-            + f"const std::size_t {symbol}_slots_size = {len(slots)};\n")
+            + emit_hash_table(symbol, hashes))
 
 
 def emit_list(items: list[str], symbol: str) -> str:
@@ -392,14 +402,11 @@ def emit_string_list_groups_index(root: Node, symbol: str, groups: list[str]) ->
     blob = TextBlob()
     rows = [f"    {{{blob.ref(word)}, {word_bits}u}}," for word, word_bits in bits.items()]
     hashes = [word_hash(word.encode("utf-8")) for word in bits]
-    slots = hash_slots(hashes)
     return (lists + blob.definition(f"{symbol}_index_text")
             + f"const WordBits {symbol}_index_words[] = {{\n"
             + ("\n".join(rows) if rows else "    {},")
             + f"\n}};\nconst std::size_t {symbol}_index_words_size = {len(rows)};\n"
-            + emit_numbers("std::uint64_t", f"{symbol}_index_hashes", hashes, "ull")
-            + emit_numbers("std::uint32_t", f"{symbol}_index_slots", slots)
-            + f"const std::size_t {symbol}_index_slots_size = {len(slots)};\n")
+            + emit_hash_table(f"{symbol}_index", hashes))
 
 
 def main(argv: list[str]) -> int:

@@ -1,7 +1,8 @@
 // Shapes of the JSON resources compiled into the module. The definitions are
 // generated at build time by tools/embed_resource.py from the files in data/;
 // each run-time structure (map, set or index) is built from them on first use
-// (the lexicon's hash table comes ready-made, only its readings are converted)
+// (the hash tables of the lexicon, the Arabizi dictionary and the semantic
+// vocabulary come ready-made: of the lexicon, only its readings are converted)
 // by its own accessor (lexicon(), arabizi_dictionary(), vocabulary(),
 // gazetteer_names(), gazetteer_groups()), which the stage that reads it calls
 // itself. Only the lexicon is also taken as an argument, by the functions
@@ -66,9 +67,13 @@ struct StringList {
     const std::string_view* end() const noexcept { return items + size; }
 };
 
-// data/arabizi_dictionary.json, in document order.
+// data/arabizi_dictionary.json, in document order, with its keys' hash table
+// (laid out as the lexicon's, below).
 extern const StringPair arabizi_dictionary[];
 extern const std::size_t arabizi_dictionary_size;
+extern const std::uint64_t arabizi_dictionary_hashes[];
+extern const std::uint32_t arabizi_dictionary_slots[];
+extern const std::size_t arabizi_dictionary_slots_size;
 
 // data/master.json, in document order; every distinct text once in lexicon_text.
 extern const char lexicon_text[];
