@@ -73,3 +73,14 @@ def test_good_documents_become_cpp_data(tmp_path):
     assert "{{7, 2}, {9, 4}, true, 50.0, {13, 1}}" in code
     assert "sym_entries_size = 2;" in code
     assert f'#include "{HEADER}"' in code
+
+
+def test_group_index_gives_each_distinct_word_the_bits_of_its_lists(tmp_path):
+    result, _, out = embed(tmp_path, "string_list_groups_index",
+                           '{"a": ["x", "y", "x"], "b": ["y", "z"]}', "a", "b")
+    assert result.returncode == 0, result.stderr
+    code = out.read_text(encoding="utf-8")
+    assert 'const char sym_index_text[] =\n    "xyz";' in code
+    assert "{{0, 1}, 1u},\n    {{1, 1}, 3u},\n    {{2, 1}, 2u}," in code
+    assert "sym_index_words_size = 3;" in code
+    assert "sym_index_slots_size = 16;" in code

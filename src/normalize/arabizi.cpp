@@ -1,10 +1,12 @@
 #include "normalize/arabizi.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "normalize/arabic.hpp"
 #include "resources/embedded.hpp"
+#include "router/word_map.hpp"
 #include "tokenizer/tokenizer.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
@@ -139,17 +141,22 @@ bool attaches(std::string_view piece) noexcept {
 
 }  // namespace
 
+std::size_t ArabiziDictionary::size() const noexcept {
+    return embedded::arabizi_dictionary_size;
+}
+
+std::optional<std::string_view> ArabiziDictionary::find(std::string_view word) const noexcept {
+    const GeneratedTable table{embedded::arabizi_dictionary_slots,
+                               embedded::arabizi_dictionary_slots_size,
+                               embedded::arabizi_dictionary_hashes};
+    const std::uint32_t k =
+        table.find(word, [](std::uint32_t i) { return embedded::arabizi_dictionary[i].key; });
+    if (k == GeneratedTable::npos) return std::nullopt;
+    return embedded::arabizi_dictionary[k].value;
+}
+
 const ArabiziDictionary& arabizi_dictionary() {
-    static const ArabiziDictionary dictionary = [] {
-        ArabiziDictionary d;
-        d.reserve(embedded::arabizi_dictionary_size);
-        // Document order, so that a repeated key keeps its later value.
-        for (std::size_t i = 0; i < embedded::arabizi_dictionary_size; ++i) {
-            const embedded::StringPair& pair = embedded::arabizi_dictionary[i];
-            d.insert_or_assign(pair.key, pair.value);
-        }
-        return d;
-    }();
+    static const ArabiziDictionary dictionary;
     return dictionary;
 }
 
@@ -212,8 +219,8 @@ std::string arabizi_to_arabic(std::string_view text) {
         std::string_view piece;
         if (token.is_punct) {
             piece = punctuation_piece(token.text);
-        } else if (const auto it = dictionary.find(token.text); it != dictionary.end()) {
-            piece = it->second;
+        } else if (const auto found = dictionary.find(token.text)) {
+            piece = *found;
         } else if (keep_as_is(token.text)) {
             piece = token.text;
         } else {

@@ -3,16 +3,23 @@
 // letter-by-letter table.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace qalamor {
 
-// Arabizi word -> Arabic-script form. Views point into embedded data.
-using ArabiziDictionary = std::unordered_map<std::string_view, std::string_view>;
+// Arabizi word -> Arabic-script form, read from the embedded dictionary and
+// its hash table generated at build time. Views point into embedded data.
+class ArabiziDictionary {
+  public:
+    std::size_t size() const noexcept;
+    // The Arabic-script form of `word` (exact bytes), or nullopt.
+    std::optional<std::string_view> find(std::string_view word) const noexcept;
+};
 
-// The process-wide dictionary, built on first use.
+// The process-wide dictionary (it holds nothing of its own).
 const ArabiziDictionary& arabizi_dictionary();
 
 // Letter-by-letter rewriting of one (lowercased) token.

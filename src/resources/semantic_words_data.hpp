@@ -30,4 +30,11 @@ extern const StringList semantic_time_prepositions;
 extern const StringList semantic_and_fraction_words;
 extern const StringList semantic_percent_words;
 
+extern const char semantic_index_text[];
+extern const WordBits semantic_index_words[];
+extern const std::size_t semantic_index_words_size;
+extern const std::uint64_t semantic_index_hashes[];
+extern const std::uint32_t semantic_index_slots[];
+extern const std::size_t semantic_index_slots_size;
+
 }  // namespace qalamor::embedded

@@ -1,7 +1,8 @@
-// The process-wide lexicon, built on first use from the embedded document.
+// The process-wide lexicon, made on first use from the embedded document.
 #include "router/lexicon.hpp"
 
 #include <cstdint>
+#include <iterator>
 
 #include "resources/embedded.hpp"
 
@@ -20,6 +21,7 @@ void Lexicon::add(std::string_view key, std::span<const Entry> readings) {
 }
 
 std::optional<std::span<const Entry>> Lexicon::find(std::string_view key) const noexcept {
+    if (embedded_) return find_embedded(key);
     const Readings* found = keys_.find(key);
     if (found == nullptr) return std::nullopt;
     return std::span<const Entry>(readings_.data() + found->first, found->count);
@@ -31,47 +33,59 @@ std::string_view text(embedded::TextRef ref) noexcept {
     return embedded::text_of(embedded::lexicon_text, ref);
 }
 
-Lexicon build_lexicon() {
-    Lexicon lex;
-    lex.reserve(embedded::lexicon_keys_size, embedded::lexicon_entries_size);
-    std::vector<Entry> readings;
+}  // namespace
+
+Lexicon::Lexicon(EmbeddedDocument) : embedded_(true) {
+    // Readings are stored in document order, so a key's readings keep the
+    // indices [first, first + count) of the embedded entries.
+    readings_.reserve(embedded::lexicon_entries_size);
     // Every distinct text is stored once, so equal languages have equal
-    // places in the text: the label of the last one read is kept rather than
-    // looked up again for each reading (most readings share one language).
-    embedded::TextRef last_lang{UINT32_MAX, 0};
-    LanguageLabel last_label;
-    const auto label_of = [&](embedded::TextRef lang) {
-        if (lang.offset != last_lang.offset || lang.size != last_lang.size) {
-            last_lang = lang;
-            last_label = language_label(text(lang));
-        }
-        return last_label;
+    // places in the text: the label of each place is looked up once and
+    // kept in a small table (a handful of languages recur throughout).
+    struct Known {
+        std::uint32_t offset;
+        std::uint32_t size;
+        LanguageLabel label;
     };
-    for (std::size_t k = 0; k < embedded::lexicon_keys_size; ++k) {
-        const embedded::LexiconKey& key = embedded::lexicon_keys[k];
-        readings.clear();
-        for (std::size_t e = key.first; e < key.first + key.count; ++e) {
-            const embedded::LexiconEntry& row = embedded::lexicon_entries[e];
-            readings.push_back(Entry{
-                label_of(row.lang),
-                row.has_latin_word ? std::optional<std::string_view>(text(row.latin_word))
-                                   : std::nullopt,
-                row.prob,
-                text(row.category),
-            });
+    Known known[8];
+    std::size_t known_count = 0;
+    const auto label_of = [&](embedded::TextRef lang) {
+        for (std::size_t i = 0; i < known_count; ++i) {
+            if (known[i].offset == lang.offset && known[i].size == lang.size) {
+                return known[i].label;
+            }
         }
-        // A key given twice keeps its last readings.
-        lex.add(text(key.key), readings);
+        const LanguageLabel label = language_label(text(lang));
+        if (known_count < std::size(known))
+            known[known_count++] = Known{lang.offset, lang.size, label};
+        return label;
+    };
+    for (std::size_t e = 0; e < embedded::lexicon_entries_size; ++e) {
+        const embedded::LexiconEntry& row = embedded::lexicon_entries[e];
+        readings_.push_back(Entry{
+            label_of(row.lang),
+            row.has_latin_word ? std::optional<std::string_view>(text(row.latin_word))
+                               : std::nullopt,
+            row.prob,
+            text(row.category),
+        });
     }
-    return lex;
 }
 
-}  // namespace
+std::optional<std::span<const Entry>> Lexicon::find_embedded(std::string_view key) const noexcept {
+    const GeneratedTable table{embedded::lexicon_slots, embedded::lexicon_slots_size,
+                               embedded::lexicon_hashes};
+    const std::uint32_t k =
+        table.find(key, [](std::uint32_t i) { return text(embedded::lexicon_keys[i].key); });
+    if (k == GeneratedTable::npos) return std::nullopt;
+    const embedded::LexiconKey& row = embedded::lexicon_keys[k];
+    return std::span<const Entry>(readings_.data() + row.first, row.count);
+}
 
 const Lexicon& lexicon() {
     // Function-local static: a thread-safe one-time initialisation; a
-    // concurrent first caller waits for the builder.
-    static const Lexicon instance = build_lexicon();
+    // concurrent first caller waits for it.
+    static const Lexicon instance{Lexicon::EmbeddedDocument{}};
     return instance;
 }
 

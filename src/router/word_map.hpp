@@ -5,6 +5,7 @@
 // when the hashes agree. Built once, read-only afterwards.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,11 @@
 #include <vector>
 
 namespace qalamor {
+
+// The resource generator reads a word's bytes as little-endian words, as
+// this does on such a machine.
+static_assert(std::endian::native == std::endian::little,
+              "the generated hash tables assume a little-endian machine");
 
 inline std::uint64_t word_hash(std::string_view s) noexcept {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0xD6E8FEB86659FD93ull);
@@ -32,6 +38,37 @@ inline std::uint64_t word_hash(std::string_view s) noexcept {
     h = (h ^ tail) * 0x94D049BB133111EBull;
     return h ^ (h >> 32);
 }
+
+// A hash table generated at build time by tools/embed_resource.py, which
+// computes word_hash above bit for bit: `slots` (a power of two in size, at
+// most half full) probed linearly from hash & (size - 1), each slot holding
+// 1 + a key index or 0 when empty, and `hashes[k]` the hash of key k.
+struct GeneratedTable {
+    const std::uint32_t* slots;
+    std::size_t slots_size;
+    const std::uint64_t* hashes;
+
+    static constexpr std::uint32_t npos = UINT32_MAX;
+
+    // The index of the key whose bytes (as `key_of(k)` gives them) equal
+    // `key`, or npos.
+    template <class KeyOf>
+    std::uint32_t find(std::string_view key, KeyOf&& key_of) const noexcept {
+        const std::uint64_t h = word_hash(key);
+        const std::size_t mask = slots_size - 1;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask; slots[i] != 0;
+             i = (i + 1) & mask) {
+            const std::uint32_t k = slots[i] - 1;
+            if (hashes[k] != h) continue;
+            const std::string_view candidate = key_of(k);
+            if (candidate.size() == key.size() &&
+                std::memcmp(candidate.data(), key.data(), key.size()) == 0) {
+                return k;
+            }
+        }
+        return npos;
+    }
+};
 
 template <class Value>
 class WordMap {

@@ -1,4 +1,4 @@
-// The vocabulary of the semantic tagger: one index, built once per process
+// The vocabulary of the semantic tagger: one index, generated at build time
 // from the word lists of data/semantic_words.json, that tells for any word
 // which of the thirteen word tables (currencies, units, durations, day parts,
 // clock hours, dates, periods, weekdays, number words, ordinals, fractions,
@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 
 namespace qalamor {
 
@@ -68,25 +67,17 @@ class WordClasses {
 };
 
 // The word index of the tagger: for every word of the thirteen tables and the
-// fixed lists, the classes it belongs to.
+// fixed lists, the classes it belongs to (a word listed twice, in one list or
+// in several, has one entry holding all its classes). The index is constant
+// data laid out by the resource generator, so there is nothing to build.
 class SemanticVocabulary {
   public:
-    // Indexes every word of the embedded word lists (a word listed twice, in
-    // one list or in several, has one entry holding all its classes).
-    SemanticVocabulary();
-
     // The tables and fixed lists that hold `word`; empty for any other word.
-    WordClasses classes(std::string_view word) const {
-        auto it = classes_.find(word);
-        return it == classes_.end() ? WordClasses{} : it->second;
-    }
-
-  private:
-    std::unordered_map<std::string_view, WordClasses> classes_;
+    WordClasses classes(std::string_view word) const noexcept;
 };
 
-// The process-wide vocabulary, built on the first call (thread-safe) and
-// read without locking afterwards.
+// The process-wide vocabulary (it holds nothing of its own: every lookup
+// reads the embedded index).
 const SemanticVocabulary& vocabulary();
 
 }  // namespace qalamor

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
+#include "resources/embedded.hpp"
 #include "unicode/char_classes.hpp"
 
 namespace qalamor {
@@ -154,10 +157,17 @@ TEST(ArabiziDictionary, ShippedContent) {
         {"y9ollik", "يقولّك"}, {"3la7ssab", "علىحساب"}, {"zwina", "زوينة"},
     };
     for (const auto& [key, value] : rows) {
-        const auto it = d.find(key);
-        ASSERT_NE(it, d.end()) << key;
-        EXPECT_EQ(it->second, value) << key;
+        const auto found = d.find(key);
+        ASSERT_TRUE(found.has_value()) << key;
+        EXPECT_EQ(*found, value) << key;
     }
+    // Every key reads back its own value through the generated hash table.
+    for (std::size_t i = 0; i < embedded::arabizi_dictionary_size; ++i) {
+        const embedded::StringPair& pair = embedded::arabizi_dictionary[i];
+        EXPECT_EQ(d.find(pair.key), std::optional<std::string_view>(pair.value)) << pair.key;
+    }
+    EXPECT_FALSE(d.find("").has_value());
+    EXPECT_FALSE(d.find("Labas").has_value()) << "byte-exact";
 }
 
 TEST(Arabizi, TransliterateWord) {

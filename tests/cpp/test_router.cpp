@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "resources/embedded.hpp"
 #include "router/lexicon.hpp"
 #include "router/records.hpp"
 #include "router/router.hpp"
 #include "router/word_analysis.hpp"
+#include "router/word_map.hpp"
 #include "semantics/semantic_label.hpp"
 
 namespace qalamor {
@@ -358,6 +360,35 @@ TEST(RoutePhraseRecords, UsesTheLexiconItIsGiven) {
     ASSERT_TRUE(records[1].semantic.has_value());
     EXPECT_EQ(*records[1].semantic, SemanticLabel::PUNCT);
     EXPECT_EQ(records[1].confidence, 1.0);
+}
+
+// The process-wide lexicon probes a hash table laid out by the resource
+// generator: its hash must be word_hash bit for bit, and every key must read
+// back exactly its own readings (a missed key would be a silent miss).
+TEST(EmbeddedLexicon, EveryKeyReadsBackItsReadings) {
+    const Lexicon& lex = lexicon();
+    ASSERT_GT(embedded::lexicon_keys_size, 0u);
+    for (std::size_t k = 0; k < embedded::lexicon_keys_size; ++k) {
+        const embedded::LexiconKey& row = embedded::lexicon_keys[k];
+        const std::string_view key = embedded::text_of(embedded::lexicon_text, row.key);
+        EXPECT_EQ(word_hash(key), embedded::lexicon_hashes[k]) << key;
+        const auto found = lex.find(key);
+        ASSERT_TRUE(found.has_value()) << key;
+        ASSERT_EQ(found->size(), row.count) << key;
+        for (std::size_t e = 0; e < row.count; ++e) {
+            const embedded::LexiconEntry& want = embedded::lexicon_entries[row.first + e];
+            const Entry& got = (*found)[e];
+            EXPECT_EQ(got.prob, want.prob) << key;
+            EXPECT_EQ(got.category, embedded::text_of(embedded::lexicon_text, want.category));
+            EXPECT_EQ(got.latin_word.has_value(), want.has_latin_word) << key;
+            if (want.has_latin_word) {
+                EXPECT_EQ(*got.latin_word,
+                          embedded::text_of(embedded::lexicon_text, want.latin_word));
+            }
+        }
+    }
+    EXPECT_FALSE(lex.find("").has_value());
+    EXPECT_FALSE(lex.find("xyzxyz").has_value());
 }
 
 }  // namespace
