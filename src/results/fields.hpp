@@ -88,50 +88,52 @@ enum class FieldKey : std::uint8_t {
 
 inline constexpr std::size_t kFieldKeyCount = static_cast<std::size_t>(FieldKey::unknown) + 1;
 
+// The key texts, in the order of the enumeration: one table for the whole
+// program rather than an array built in each call.
+inline constexpr std::string_view kFieldKeyNames[] = {
+    "text",
+    "is_punct",
+    "char_offset",
+    "original",
+    "normalized",
+    "script",
+    "method",
+    "token",
+    "index",
+    "entries",
+    "stem",
+    "semantic",
+    "confidence",
+    "lang",
+    "latin_word",
+    "prob",
+    "category",
+    "matched_stem",
+    "stripped_prefix",
+    "stripped_suffix",
+    "latin",
+    "entities",
+    "tokens",
+    "entity_type",
+    "start",
+    "end",
+    "token_indices",
+    "ner_tag",
+    "spans",
+    "stats",
+    "darija",
+    "fr",
+    "en",
+    "es",
+    "num",
+    "punct",
+    "other",
+    "unknown",
+};
+static_assert(std::size(kFieldKeyNames) == kFieldKeyCount);
+
 constexpr std::string_view to_text(FieldKey key) noexcept {
-    // In the order of the enumeration.
-    constexpr std::string_view kNames[] = {
-        "text",
-        "is_punct",
-        "char_offset",
-        "original",
-        "normalized",
-        "script",
-        "method",
-        "token",
-        "index",
-        "entries",
-        "stem",
-        "semantic",
-        "confidence",
-        "lang",
-        "latin_word",
-        "prob",
-        "category",
-        "matched_stem",
-        "stripped_prefix",
-        "stripped_suffix",
-        "latin",
-        "entities",
-        "tokens",
-        "entity_type",
-        "start",
-        "end",
-        "token_indices",
-        "ner_tag",
-        "spans",
-        "stats",
-        "darija",
-        "fr",
-        "en",
-        "es",
-        "num",
-        "punct",
-        "other",
-        "unknown",
-    };
-    static_assert(std::size(kNames) == kFieldKeyCount);
-    return kNames[static_cast<std::size_t>(key)];
+    return kFieldKeyNames[static_cast<std::size_t>(key)];
 }
 
 // ------------------------------------------------------------------ tokens
