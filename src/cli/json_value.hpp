@@ -24,14 +24,21 @@ namespace qalamor::cli {
 template <class T>
 void append_json(std::string& out, const T& value);
 
-// `"key": ` for every key, made once from the keys' own text, so that a
-// member costs one append.
-inline const std::array<std::string, kFieldKeyCount> kMemberPrefixes = [] {
-    std::array<std::string, kFieldKeyCount> prefixes;
+// `"key": ` for every key, and `, "key": ` for a key after the first, made
+// once from the keys' own text, so that a member costs one append.
+struct MemberPrefixes {
+    std::array<std::string, kFieldKeyCount> first;
+    std::array<std::string, kFieldKeyCount> next;
+};
+
+inline const MemberPrefixes kMemberPrefixes = [] {
+    MemberPrefixes prefixes;
     for (std::size_t i = 0; i < kFieldKeyCount; ++i) {
-        prefixes[i].append("\"");
-        prefixes[i].append(to_text(static_cast<FieldKey>(i)));
-        prefixes[i].append("\": ");
+        std::string& first = prefixes.first[i];
+        first.append("\"");
+        first.append(to_text(static_cast<FieldKey>(i)));
+        first.append("\": ");
+        prefixes.next[i] = ", " + first;
     }
     return prefixes;
 }();
@@ -43,9 +50,9 @@ struct JsonMembers {
 
     template <class T>
     void operator()(FieldKey key, const T& value) {
-        if (!first) out.append(", ");
+        const auto index = static_cast<std::size_t>(key);
+        out.append(first ? kMemberPrefixes.first[index] : kMemberPrefixes.next[index]);
         first = false;
-        out.append(kMemberPrefixes[static_cast<std::size_t>(key)]);
         append_json(out, value);
     }
 };

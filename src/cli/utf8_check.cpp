@@ -95,7 +95,7 @@ std::optional<Utf8Error> find_utf8_error(std::string_view text) noexcept {
             ++pos;
             continue;
         }
-        const std::size_t n = valid_sequence_length(text, pos);
+        const std::size_t n = sequence_length(text, pos);
         if (n == 0) {
             return Utf8Error{pos, classify(text, pos), static_cast<unsigned char>(text[pos])};
         }

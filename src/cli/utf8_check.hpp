@@ -16,6 +16,23 @@ namespace qalamor::cli {
 // surrogates and code points above U+10FFFF are not valid.
 std::size_t valid_sequence_length(std::string_view text, std::size_t pos) noexcept;
 
+// valid_sequence_length, with the common two- and three-byte sequences
+// (Arabic letters, most other scripts and symbols) decided inline: a lead
+// byte whose following bytes need no range check beyond being continuation
+// bytes. Everything else goes to valid_sequence_length.
+inline std::size_t sequence_length(std::string_view text, std::size_t pos) noexcept {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(pos);
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return pos + 1 < text.size() && (byte(pos + 1) & 0xC0u) == 0x80u ? 2 : 0;
+    }
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && pos + 2 < text.size() &&
+        (byte(pos + 1) & 0xC0u) == 0x80u && (byte(pos + 2) & 0xC0u) == 0x80u) {
+        return 3;
+    }
+    return valid_sequence_length(text, pos);
+}
+
 // Number of bytes, at least 1, of the invalid sequence starting at
 // `text[pos]`: its lead byte and the continuation bytes that could still have
 // completed it (what one U+FFFD replaces).
