@@ -118,44 +118,16 @@ std::string_view variant_into(std::string& buffer, std::string_view s) {
     return buffer;
 }
 
-// The candidate that matched: its stem, what was stripped (empty: nothing)
-// and the readings of its key.
-struct Hit {
-    std::span<const Entry> entries;
-    std::string_view stem;
-    std::string_view prefix;
-    std::string_view suffix;
-};
-
 // Looks one candidate stem up; on a hit records it in `hit`.
 bool probe(const Lexicon& lex, std::string_view stem, std::string_view prefix,
-           std::string_view suffix, Hit& hit) {
+           std::string_view suffix, WordMatch& hit) {
     const auto entries = lexicon_find(lex, stem);
     if (!entries) return false;
-    hit = Hit{*entries, stem, prefix, suffix};
+    hit.entries = *entries;
+    hit.stem = stem;
+    hit.prefix = prefix;
+    hit.suffix = suffix;
     return true;
-}
-
-TokenAnalysis no_match(std::string_view word) {
-    TokenAnalysis record;
-    record.token = std::string(word);
-    return record;
-}
-
-TokenAnalysis matched(std::string_view word, const Hit& hit, bool first_pass) {
-    TokenAnalysis record;
-    record.token = std::string(word);
-    record.entries.assign(hit.entries.begin(), hit.entries.end());
-    StemMatch stem;
-    stem.matched_stem = std::string(hit.stem);
-    if (!hit.prefix.empty()) stem.stripped_prefix = std::string(hit.prefix);
-    if (!hit.suffix.empty()) stem.stripped_suffix = std::string(hit.suffix);
-    stem.normalized = first_pass && hit.prefix.empty() && hit.suffix.empty();
-    record.confidence = !first_pass       ? kSecondPassConfidence
-                        : stem.normalized ? kVariantConfidence
-                                          : kOneAffixConfidence;
-    record.stem = std::move(stem);
-    return record;
 }
 
 // The first pass: the variant alone, then one prefix in table order, then one
@@ -163,7 +135,7 @@ TokenAnalysis matched(std::string_view word, const Hit& hit, bool first_pass) {
 // gives the same first hit as collecting them all first, without building
 // any of those that come after it.
 bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
-                const AffixMatches& affixes, std::string& buffer, Hit& hit) {
+                const AffixMatches& affixes, std::string& buffer, WordMatch& hit) {
     if (has_variant(word) && probe(lex, variant_into(buffer, word), {}, {}, hit)) return true;
     for (std::size_t k = 0; k < kStripPrefixes.size(); ++k) {
         const Affix& prefix = kStripPrefixes[k];
@@ -185,7 +157,7 @@ bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
 // ends where the word does, so it ends with a suffix when the word does and
 // is at least as long.
 bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
-                 const AffixMatches& affixes, std::string& buffer, Hit& hit) {
+                 const AffixMatches& affixes, std::string& buffer, WordMatch& hit) {
     for (std::size_t p = 0; p < kStripPrefixes.size(); ++p) {
         const Affix& prefix = kStripPrefixes[p];
         if ((affixes.prefixes & (1u << p)) == 0) continue;
@@ -218,28 +190,53 @@ bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
 
 }  // namespace
 
-TokenAnalysis analyze_word(const Lexicon& lex, std::string_view word, bool disable_lexicon,
-                           bool disable_morphology) {
-    if (disable_lexicon) return no_match(word);
+WordMatch match_word(const Lexicon& lex, std::string_view word, bool disable_lexicon,
+                     bool disable_morphology, std::string& buffer) {
+    WordMatch match;
+    if (disable_lexicon) return match;
 
     if (const auto entries = lexicon_find(lex, word)) {
-        TokenAnalysis record;
-        record.token = std::string(word);
-        record.entries.assign(entries->begin(), entries->end());
-        record.confidence = kDirectConfidence;
-        return record;
+        match.how = WordMatch::How::direct;
+        match.entries = *entries;
+        return match;
     }
-    if (disable_morphology) return no_match(word);
+    if (disable_morphology) return match;
 
     // Every affix is made of whole code points, so the length of what is left
     // after stripping one is the word's length less the affix's.
     const std::size_t chars = unicode::code_point_count(word);
-    std::string buffer;  // the teh-marbuta variants, one after the other
-    Hit hit;
     const AffixMatches affixes = affix_matches(word);
-    if (first_pass(lex, word, chars, affixes, buffer, hit)) return matched(word, hit, true);
-    if (second_pass(lex, word, chars, affixes, buffer, hit)) return matched(word, hit, false);
-    return no_match(word);
+    if (first_pass(lex, word, chars, affixes, buffer, match)) {
+        match.how = WordMatch::How::first_pass;
+    } else if (second_pass(lex, word, chars, affixes, buffer, match)) {
+        match.how = WordMatch::How::second_pass;
+    }
+    return match;
+}
+
+TokenAnalysis analyze_word(const Lexicon& lex, std::string_view word, bool disable_lexicon,
+                           bool disable_morphology) {
+    std::string buffer;  // the teh-marbuta variants, one after the other
+    const WordMatch match = match_word(lex, word, disable_lexicon, disable_morphology, buffer);
+    TokenAnalysis record;
+    record.token = std::string(word);
+    if (match.how == WordMatch::How::none) return record;
+    record.entries.assign(match.entries.begin(), match.entries.end());
+    if (match.how == WordMatch::How::direct) {
+        record.confidence = kDirectConfidence;
+        return record;
+    }
+    const bool first = match.how == WordMatch::How::first_pass;
+    StemMatch stem;
+    stem.matched_stem = std::string(match.stem);
+    if (!match.prefix.empty()) stem.stripped_prefix = std::string(match.prefix);
+    if (!match.suffix.empty()) stem.stripped_suffix = std::string(match.suffix);
+    stem.normalized = first && match.prefix.empty() && match.suffix.empty();
+    record.confidence = !first            ? kSecondPassConfidence
+                        : stem.normalized ? kVariantConfidence
+                                          : kOneAffixConfidence;
+    record.stem = std::move(stem);
+    return record;
 }
 
 }  // namespace qalamor
