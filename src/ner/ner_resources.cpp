@@ -1,6 +1,8 @@
 #include "ner/ner_resources.hpp"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -24,6 +26,10 @@ void insert_all(NameSet& set, embedded::StringList list) {
 // The first eight bytes of a word (fewer when it is shorter), first byte lowest.
 std::uint64_t head_of(std::string_view word) noexcept {
     std::uint64_t head = 0;
+    if (word.size() >= 8) {
+        std::memcpy(&head, word.data(), 8);  // little-endian: the first byte lowest
+        return head;
+    }
     const std::size_t n = word.size() < 8 ? word.size() : 8;
     for (std::size_t i = 0; i < n; ++i) {
         head |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
@@ -127,21 +133,23 @@ struct WordFacts {
 };
 
 // Every word of the fixed tables and the Gazetteer with its facts, so that
-// whatever the passes ask about one word form is a single probe.
-const WordMap<WordFacts>& word_index() {
-    static const WordMap<WordFacts> index = [] {
-        WordMap<WordFacts> built;
+// whatever the passes ask about one word form is a single probe; most words
+// probed are in none of them, and a filter of one bit per (length, first
+// bytes) class of the words turns most of those away before any hashing.
+class WordIndex {
+  public:
+    WordIndex() {
         for (std::size_t k = 0; k < std::size(kTables); ++k) {
             const std::uint32_t bit = std::uint32_t{1} << k;
             for (std::string_view entry : *kTables[k]) {
-                built[entry].entry |= bit;
+                facts_for(entry).entry |= bit;
                 if (entry.starts_with(kArticle)) {
-                    built[entry.substr(kArticle.size())].after_article |= bit;
+                    facts_for(entry.substr(kArticle.size())).after_article |= bit;
                 }
             }
         }
-        const auto mark = [&built](const NameSet& set, NameBit bit) {
-            for (std::string_view word : set) built[word].names |= bit;
+        const auto mark = [this](const NameSet& set, NameBit bit) {
+            for (std::string_view word : set) facts_for(word).names |= bit;
         };
         const GazetteerNames& names = gazetteer_names();
         mark(names.person_names, kPersonName);
@@ -149,14 +157,41 @@ const WordMap<WordFacts>& word_index() {
         mark(names.place_names_without_article, kPlaceNameWithoutArticle);
         mark(names.place_name_heads, kPlaceNameHead);
         mark(gazetteer_groups().any_group, kGroupWord);
-        return built;
-    }();
+    }
+
+    WordFacts find(std::string_view word) const {
+        const std::size_t bit = filter_bit(word);
+        if ((filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return {};
+        const WordFacts* facts = words_.find(word);
+        return facts ? *facts : WordFacts{};
+    }
+
+  private:
+    static constexpr std::size_t kFilterBits = std::size_t{1} << 14;
+
+    static std::size_t filter_bit(std::string_view word) noexcept {
+        const std::uint64_t mixed =
+            (head_of(word) ^ (word.size() * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(mixed >> 50);  // the top 14 bits
+    }
+
+    WordFacts& facts_for(std::string_view word) {
+        const std::size_t bit = filter_bit(word);
+        filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        return words_[word];
+    }
+
+    WordMap<WordFacts> words_;
+    std::array<std::uint64_t, kFilterBits / 64> filter_{};
+};
+
+const WordIndex& word_index() {
+    static const WordIndex index;
     return index;
 }
 
 WordFacts facts_of(std::string_view word) {
-    const WordFacts* facts = word_index().find(word);
-    return facts ? *facts : WordFacts{};
+    return word_index().find(word);
 }
 
 // What a prefix is removed for: the article and the conjunction of the table
@@ -185,6 +220,8 @@ class PrefixIndex {
     // Calls `visit(rest, roles)` for every prefix `word` starts with.
     template <class Visit>
     void each_rest(std::string_view word, Visit visit) const {
+        // Most words start with a byte no prefix starts with (every Latin-script word).
+        if (!word.empty() && !starts_[static_cast<unsigned char>(word.front())]) return;
         const std::uint64_t head = head_of(word);
         for (const Item& item : items_) {
             if (word.size() < item.text.size() || (head & item.mask) != item.packed) continue;
@@ -211,9 +248,15 @@ class PrefixIndex {
         const std::uint64_t mask =
             text.size() >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * text.size())) - 1;
         items_.push_back(Item{text, head_of(text), mask, role});
+        if (text.empty()) {
+            starts_.fill(true);
+        } else {
+            starts_[static_cast<unsigned char>(text.front())] = true;
+        }
     }
 
     std::vector<Item> items_;
+    std::array<bool, 256> starts_{};  // the first bytes of the prefixes
 };
 
 const PrefixIndex& prefix_index() {
@@ -271,6 +314,8 @@ bool is_boundary_text(std::string_view text, std::uint32_t entry) {
     if ((entry & kBoundary) != 0) return true;
     if (text == "أو" || text == kConjunction) return true;
     if (text.empty()) return false;
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead < 0x80) return is_punctuation(lead);
     std::size_t pos = 0;
     return is_punctuation(unicode::decode_next(text, pos));
 }

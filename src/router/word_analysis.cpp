@@ -3,8 +3,10 @@
 #include "router/word_analysis.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,13 +63,19 @@ struct AffixMatches {
 
 AffixMatches affix_matches(std::string_view word) noexcept {
     static_assert(sizeof(std::uint64_t) == 8);
-    const std::size_t n = word.size() < 8 ? word.size() : 8;
     std::uint64_t head = 0;
     std::uint64_t tail = 0;  // the last bytes, the last one highest
-    for (std::size_t i = 0; i < n; ++i) {
-        head |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
-        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[word.size() - n + i]))
-                << (8 * (8 - n + i));
+    if (word.size() >= 8) {
+        // On a little-endian machine the first byte read is the lowest.
+        std::memcpy(&head, word.data(), 8);
+        std::memcpy(&tail, word.data() + word.size() - 8, 8);
+    } else {
+        const std::size_t n = word.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            head |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+            tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i]))
+                    << (8 * (8 - n + i));
+        }
     }
     AffixMatches m;
     for (std::size_t k = 0; k < kStripPrefixes.size(); ++k) {
@@ -137,14 +145,14 @@ bool probe(const Lexicon& lex, std::string_view stem, std::string_view prefix,
 bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
                 const AffixMatches& affixes, std::string& buffer, WordMatch& hit) {
     if (has_variant(word) && probe(lex, variant_into(buffer, word), {}, {}, hit)) return true;
-    for (std::size_t k = 0; k < kStripPrefixes.size(); ++k) {
-        const Affix& prefix = kStripPrefixes[k];
-        if ((affixes.prefixes & (1u << k)) == 0 || chars - prefix.chars < 2) continue;
+    for (unsigned bits = affixes.prefixes; bits != 0; bits &= bits - 1) {
+        const Affix& prefix = kStripPrefixes[std::countr_zero(bits)];
+        if (chars - prefix.chars < 2) continue;
         if (probe(lex, word.substr(prefix.text.size()), prefix.text, {}, hit)) return true;
     }
-    for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
-        const Affix& suffix = kStripSuffixes[k];
-        if ((affixes.suffixes & (1u << k)) == 0 || chars - suffix.chars < 2) continue;
+    for (unsigned bits = affixes.suffixes; bits != 0; bits &= bits - 1) {
+        const Affix& suffix = kStripSuffixes[std::countr_zero(bits)];
+        if (chars - suffix.chars < 2) continue;
         const std::string_view before = word.substr(0, word.size() - suffix.text.size());
         if (probe(lex, before, {}, suffix.text, hit)) return true;
     }
@@ -158,28 +166,24 @@ bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
 // is at least as long.
 bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
                  const AffixMatches& affixes, std::string& buffer, WordMatch& hit) {
-    for (std::size_t p = 0; p < kStripPrefixes.size(); ++p) {
-        const Affix& prefix = kStripPrefixes[p];
-        if ((affixes.prefixes & (1u << p)) == 0) continue;
+    for (unsigned prefixes = affixes.prefixes; prefixes != 0; prefixes &= prefixes - 1) {
+        const Affix& prefix = kStripPrefixes[std::countr_zero(prefixes)];
         const std::size_t rest_chars = chars - prefix.chars;
         if (rest_chars < 3) continue;
         const std::string_view rest = word.substr(prefix.text.size());
         if (has_variant(rest) && probe(lex, variant_into(buffer, rest), prefix.text, {}, hit)) {
             return true;
         }
-        for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
-            const Affix& suffix = kStripSuffixes[k];
-            if ((affixes.suffixes & (1u << k)) == 0 || rest.size() < suffix.text.size() ||
-                rest_chars - suffix.chars < 2) {
-                continue;
-            }
+        for (unsigned bits = affixes.suffixes; bits != 0; bits &= bits - 1) {
+            const Affix& suffix = kStripSuffixes[std::countr_zero(bits)];
+            if (rest.size() < suffix.text.size() || rest_chars - suffix.chars < 2) continue;
             const std::string_view part = rest.substr(0, rest.size() - suffix.text.size());
             if (probe(lex, part, prefix.text, suffix.text, hit)) return true;
         }
     }
-    for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
-        const Affix& suffix = kStripSuffixes[k];
-        if ((affixes.suffixes & (1u << k)) == 0 || chars - suffix.chars < 3) continue;
+    for (unsigned bits = affixes.suffixes; bits != 0; bits &= bits - 1) {
+        const Affix& suffix = kStripSuffixes[std::countr_zero(bits)];
+        if (chars - suffix.chars < 3) continue;
         const std::string_view before = word.substr(0, word.size() - suffix.text.size());
         if (has_variant(before) && probe(lex, variant_into(buffer, before), {}, suffix.text, hit)) {
             return true;
