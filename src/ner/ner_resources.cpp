@@ -1,11 +1,13 @@
 #include "ner/ner_resources.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
 
+#include "errors/internal_error.hpp"
 #include "resources/gazetteer_data.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
@@ -220,10 +222,11 @@ class PrefixIndex {
     // Calls `visit(rest, roles)` for every prefix `word` starts with.
     template <class Visit>
     void each_rest(std::string_view word, Visit visit) const {
-        // Most words start with a byte no prefix starts with (every Latin-script word).
-        if (!word.empty() && !starts_[static_cast<unsigned char>(word.front())]) return;
         const std::uint64_t head = head_of(word);
-        for (const Item& item : items_) {
+        std::uint64_t candidates = short_items_;
+        if (word.size() >= 2) candidates |= buckets_[bucket_of(head)];
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const Item& item = items_[static_cast<std::size_t>(std::countr_zero(candidates))];
             if (word.size() < item.text.size() || (head & item.mask) != item.packed) continue;
             if (item.text.size() > 8 && !word.starts_with(item.text)) continue;
             visit(word.substr(item.text.size()), item.roles);
@@ -238,6 +241,15 @@ class PrefixIndex {
         std::uint8_t roles;
     };
 
+    static constexpr std::size_t kMaxItems = 64;  // one bit each in a candidate set
+    static constexpr std::size_t kBuckets = 256;
+
+    // The bucket of a word's first two bytes (the low 16 bits of its head).
+    static std::size_t bucket_of(std::uint64_t head) noexcept {
+        const std::uint32_t first_two = static_cast<std::uint32_t>(head & 0xFFFF);
+        return static_cast<std::size_t>((first_two * 0x9E3779B1u) >> 24);
+    }
+
     void add(std::string_view text, std::uint8_t role) {
         for (Item& item : items_) {
             if (item.text == text) {
@@ -245,18 +257,23 @@ class PrefixIndex {
                 return;
             }
         }
+        if (items_.size() == kMaxItems) throw InternalError("too many distinct NER prefixes");
         const std::uint64_t mask =
             text.size() >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * text.size())) - 1;
+        const std::uint64_t bit = std::uint64_t{1} << items_.size();
         items_.push_back(Item{text, head_of(text), mask, role});
-        if (text.empty()) {
-            starts_.fill(true);
+        if (text.size() < 2) {
+            short_items_ |= bit;
         } else {
-            starts_[static_cast<unsigned char>(text.front())] = true;
+            buckets_[bucket_of(items_.back().packed)] |= bit;
         }
     }
 
     std::vector<Item> items_;
-    std::array<bool, 256> starts_{};  // the first bytes of the prefixes
+    // The candidate prefixes of a word: those under two bytes, and those whose
+    // first two bytes fall in the word's bucket.
+    std::uint64_t short_items_ = 0;
+    std::array<std::uint64_t, kBuckets> buckets_{};
 };
 
 const PrefixIndex& prefix_index() {
