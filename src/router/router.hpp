@@ -29,6 +29,8 @@ struct RoutedWord {
     std::optional<SemanticLabel> semantic;
 };
 
+// Moving one keeps the stems valid (vectors move their elements' storage);
+// a copy's stems would still point into the original.
 struct RoutedPhrase {
     std::vector<Token> tokens;
     std::vector<RoutedWord> words;  // one per token
