@@ -261,6 +261,15 @@ std::vector<Token> scan(std::string_view text, std::u32string_view c) {
                 word_start = i;
                 word_byte = byte;
             }
+            // The rest of the word up to the next separator or punctuation mark,
+            // which the loop above then handles.
+            byte += cp_bytes;
+            ++i;
+            while (i < n && !is_separator(c[i]) && !is_punctuation(c[i])) {
+                byte += utf8_length(c[i]);
+                ++i;
+            }
+            continue;
         }
         byte += cp_bytes;
         ++i;
