@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "errors/internal_error.hpp"
+#include "ner/ner_resources.hpp"
 #include "ner/ner_rules.hpp"
 #include "router/lexicon.hpp"
 #include "router/router.hpp"
@@ -38,7 +39,7 @@ void filter_by_labels(NerResult& result, std::span<const Label> labels) {
 
 }  // namespace
 
-void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+void seed_semantic_entities(std::span<const NerToken> tokens, std::span<NerSlot> slots,
                             std::int32_t& next_group) {
     check_sizes(tokens.size(), slots.size(), "seeding");
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -56,7 +57,7 @@ void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<Ner
     }
 }
 
-void run_rule_passes(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+void run_rule_passes(std::span<const NerToken> tokens, std::span<NerSlot> slots,
                      std::int32_t& next_group) {
     title_person_rule(tokens, slots, next_group);
     place_trigger_rule(tokens, slots, next_group);
@@ -68,7 +69,7 @@ void run_rule_passes(std::span<const TokenAnalysis> tokens, std::span<NerSlot> s
     norp_rule(tokens, slots, next_group);
 }
 
-std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
+std::vector<EntitySpan> build_spans(std::span<const NerToken> tokens,
                                     std::span<const NerSlot> slots) {
     check_sizes(tokens.size(), slots.size(), "span building");
     const std::size_t n = slots.size();
@@ -90,19 +91,19 @@ std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
         EntitySpan span;
         span.entity_type = label;
         std::size_t bytes = last - i;  // the joining spaces
-        for (std::size_t k = i; k <= last; ++k) bytes += tokens[k].token.size();
+        for (std::size_t k = i; k <= last; ++k) bytes += tokens[k].text.size();
         span.text.reserve(bytes);
         span.token_indices.reserve(last - i + 1);
         double confidence = 0.0;
         for (std::size_t k = i; k <= last; ++k) {
             if (k != i) span.text.push_back(' ');
-            span.text.append(tokens[k].token);
+            span.text.append(tokens[k].text);
             span.token_indices.push_back(k);
             // A NaN confidence never wins the comparison, so it is passed over.
             if (slots[k].confidence > confidence) confidence = slots[k].confidence;
         }
         span.start = tokens[i].char_offset;
-        span.end = tokens[last].char_offset + unicode::code_point_count(tokens[last].token);
+        span.end = tokens[last].char_offset + unicode::code_point_count(tokens[last].text);
         span.confidence = confidence;
         spans.push_back(std::move(span));
         i = last + 1;
@@ -110,7 +111,27 @@ std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
     return spans;
 }
 
-NerResult recognize_entities(std::vector<TokenAnalysis> tokens, const NerConfig& config) {
+void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+                            std::int32_t& next_group) {
+    seed_semantic_entities(ner_tokens(tokens), slots, next_group);
+}
+
+void run_rule_passes(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+                     std::int32_t& next_group) {
+    run_rule_passes(ner_tokens(tokens), slots, next_group);
+}
+
+std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
+                                    std::span<const NerSlot> slots) {
+    return build_spans(ner_tokens(tokens), slots);
+}
+
+namespace {
+
+// The recognizer over its token records; `take_text(i)` gives up the text of
+// token i for its tag, once the entities are built.
+template <class TakeText>
+NerResult recognize(std::span<const NerToken> tokens, const NerConfig& config, TakeText take_text) {
     const std::size_t n = tokens.size();
     std::vector<NerSlot> slots(n);
     std::int32_t next_group = 0;
@@ -122,14 +143,40 @@ NerResult recognize_entities(std::vector<TokenAnalysis> tokens, const NerConfig&
     result.entities = build_spans(tokens, slots);
     result.tokens.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        result.tokens.push_back(
-            NerTokenTag{std::move(tokens[i].token), slots[i].label, tokens[i].index});
+        result.tokens.push_back(NerTokenTag{take_text(i), slots[i].label, tokens[i].index});
     }
     return result;
 }
 
+}  // namespace
+
+NerResult recognize_entities(std::vector<TokenAnalysis> tokens, const NerConfig& config) {
+    const std::vector<NerToken> records = ner_tokens(tokens);
+    return recognize(records, config, [&](std::size_t i) { return std::move(tokens[i].token); });
+}
+
 NerResult run_entity_recognition(std::string_view phrase, const NerConfig& config) {
-    return recognize_entities(route_phrase(phrase, lexicon(), config), config);
+    // Stems are read by the rule passes only: without them no word is looked up.
+    NerConfig routing = config;
+    if (config.disable_ner_triggers) routing.disable_lexicon = true;
+    RoutedPhrase routed = route_phrase_stems(phrase, lexicon(), routing);
+
+    const std::size_t n = routed.tokens.size();
+    std::vector<NerToken> records(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const RoutedWord& word = routed.words[i];
+        NerToken& record = records[i];
+        record.text = routed.tokens[i].text;
+        record.form = word.stemmed ? word.stem : record.text;
+        record.semantic = word.semantic;
+        record.index = i;
+        record.char_offset = routed.tokens[i].char_offset;
+        if (!config.disable_ner_triggers) {
+            record.facts = token_facts(record.text, word.stemmed, word.stem);
+        }
+    }
+    return recognize(records, config,
+                     [&](std::size_t i) { return std::move(routed.tokens[i].text); });
 }
 
 void filter_ner_result(NerResult& result, std::span<const std::string> labels) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ner/ner_slots.hpp"
+#include "ner/ner_token.hpp"
 #include "router/records.hpp"
 
 namespace qalamor {
@@ -39,14 +40,22 @@ struct NerResult {
 // Labels the slots of tokens whose semantic tag is one of the thirteen copied entity
 // types (confidence 0.95, one new group each), then gives each slot whose label
 // equals its left neighbour's the neighbour's group.
-void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+void seed_semantic_entities(std::span<const NerToken> tokens, std::span<NerSlot> slots,
                             std::int32_t& next_group);
 
 // Runs the eight rule passes in their fixed order.
-void run_rule_passes(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+void run_rule_passes(std::span<const NerToken> tokens, std::span<NerSlot> slots,
                      std::int32_t& next_group);
 
 // Joins maximal runs of slots with the same label and group into spans.
+std::vector<EntitySpan> build_spans(std::span<const NerToken> tokens,
+                                    std::span<const NerSlot> slots);
+
+// The same three steps over analysis records.
+void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+                            std::int32_t& next_group);
+void run_rule_passes(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
+                     std::int32_t& next_group);
 std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
                                     std::span<const NerSlot> slots);
 

@@ -1,9 +1,13 @@
 #include "ner/ner_resources.hpp"
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
+#include "errors/internal_error.hpp"
 #include "resources/gazetteer_data.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
@@ -24,69 +28,15 @@ void insert_all(NameSet& set, embedded::StringList list) {
 // The first eight bytes of a word (fewer when it is shorter), first byte lowest.
 std::uint64_t head_of(std::string_view word) noexcept {
     std::uint64_t head = 0;
+    if (word.size() >= 8) {
+        std::memcpy(&head, word.data(), 8);  // little-endian: the first byte lowest
+        return head;
+    }
     const std::size_t n = word.size() < 8 ? word.size() : 8;
     for (std::size_t i = 0; i < n; ++i) {
         head |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
     }
     return head;
-}
-
-// A prefix table with each entry's bytes packed as by head_of, so that a
-// word's head decides each entry with one mask and compare. Entries longer
-// than eight bytes are compared in full.
-class PrefixTable {
-  public:
-    explicit PrefixTable(ner_words::Table table) {
-        for (std::string_view entry : table) {
-            const std::uint64_t mask = entry.size() >= 8
-                                           ? ~std::uint64_t{0}
-                                           : (std::uint64_t{1} << (8 * entry.size())) - 1;
-            items_.push_back(Item{entry, head_of(entry), mask});
-        }
-    }
-
-    // Calls `test(rest)` for every entry `word` starts with, in table order,
-    // until one returns true.
-    template <class Test>
-    bool any_rest(std::string_view word, Test test) const {
-        const std::uint64_t head = head_of(word);
-        for (const Item& item : items_) {
-            if (word.size() < item.text.size() || (head & item.mask) != item.packed) continue;
-            if (item.text.size() > 8 && !word.starts_with(item.text)) continue;
-            if (test(word.substr(item.text.size()))) return true;
-        }
-        return false;
-    }
-
-  private:
-    struct Item {
-        std::string_view text;
-        std::uint64_t packed;
-        std::uint64_t mask;
-    };
-    std::vector<Item> items_;
-};
-
-const PrefixTable& name_clitic_table() {
-    static const PrefixTable table(ner_words::name_clitics);
-    return table;
-}
-
-const PrefixTable& place_prefix_table() {
-    static const PrefixTable table(ner_words::place_prefixes);
-    return table;
-}
-
-const PrefixTable& norp_prefix_table() {
-    static const PrefixTable table(ner_words::norp_prefixes);
-    return table;
-}
-
-// A bare first name, or one after a single clitic.
-bool is_name_form(const NameSet& persons, std::string_view word) {
-    if (persons.contains(word)) return true;
-    return name_clitic_table().any_rest(
-        word, [&](std::string_view rest) { return persons.contains(rest); });
 }
 
 // `word` equals `prefix` followed by `entry`, without building the concatenation.
@@ -161,36 +111,210 @@ enum TableBit : std::uint32_t {
     kFacility = 1u << 6,
     kEvent = 1u << 7,
     kOrgModifier = 1u << 11,
+    kNameConnector = 1u << 12,
     kLocationPreposition = 1u << 13,
 };
 static_assert(std::size(kTables) == 14);
 
-// For a word: the tables that hold it as an entry, and the tables that hold
-// "ال" followed by it.
-struct TableBits {
-    std::uint32_t entry = 0;
-    std::uint32_t after_article = 0;
+// The Gazetteer sets a word belongs to.
+enum NameBit : std::uint8_t {
+    kPersonName = 1u << 0,
+    kPlaceName = 1u << 1,
+    kPlaceNameWithoutArticle = 1u << 2,
+    kPlaceNameHead = 1u << 3,
+    kGroupWord = 1u << 4,  // nationality, language or religion
 };
 
-// Every entry of the fixed tables (and every entry that starts with the
-// article, without it) with its table bits: the membership tests of
-// word_is_one_of and word_in_list become one to three probes instead of a
-// scan of the table.
-const WordMap<TableBits>& table_index() {
-    static const WordMap<TableBits> index = [] {
-        WordMap<TableBits> built;
+// Everything the recognizer knows about one exact word: the fixed tables that
+// hold it as an entry, the tables that hold "ال" followed by it, and its
+// Gazetteer sets.
+struct WordFacts {
+    std::uint32_t entry = 0;
+    std::uint32_t after_article = 0;
+    std::uint8_t names = 0;
+};
+
+// Every word of the fixed tables and the Gazetteer with its facts, so that
+// whatever the passes ask about one word form is a single probe; most words
+// probed are in none of them, and a filter of one bit per (length, first
+// bytes) class of the words turns most of those away before any hashing.
+class WordIndex {
+  public:
+    WordIndex() {
         for (std::size_t k = 0; k < std::size(kTables); ++k) {
             const std::uint32_t bit = std::uint32_t{1} << k;
             for (std::string_view entry : *kTables[k]) {
-                built[entry].entry |= bit;
+                facts_for(entry).entry |= bit;
                 if (entry.starts_with(kArticle)) {
-                    built[entry.substr(kArticle.size())].after_article |= bit;
+                    facts_for(entry.substr(kArticle.size())).after_article |= bit;
                 }
             }
         }
-        return built;
-    }();
+        const auto mark = [this](const NameSet& set, NameBit bit) {
+            for (std::string_view word : set) facts_for(word).names |= bit;
+        };
+        const GazetteerNames& names = gazetteer_names();
+        mark(names.person_names, kPersonName);
+        mark(names.place_names, kPlaceName);
+        mark(names.place_names_without_article, kPlaceNameWithoutArticle);
+        mark(names.place_name_heads, kPlaceNameHead);
+        mark(gazetteer_groups().any_group, kGroupWord);
+    }
+
+    WordFacts find(std::string_view word) const {
+        const std::size_t bit = filter_bit(word);
+        if ((filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return {};
+        const WordFacts* facts = words_.find(word);
+        return facts ? *facts : WordFacts{};
+    }
+
+  private:
+    static constexpr std::size_t kFilterBits = std::size_t{1} << 14;
+
+    static std::size_t filter_bit(std::string_view word) noexcept {
+        const std::uint64_t mixed =
+            (head_of(word) ^ (word.size() * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(mixed >> 50);  // the top 14 bits
+    }
+
+    WordFacts& facts_for(std::string_view word) {
+        const std::size_t bit = filter_bit(word);
+        filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        return words_[word];
+    }
+
+    WordMap<WordFacts> words_;
+    std::array<std::uint64_t, kFilterBits / 64> filter_{};
+};
+
+const WordIndex& word_index() {
+    static const WordIndex index;
     return index;
+}
+
+WordFacts facts_of(std::string_view word) {
+    return word_index().find(word);
+}
+
+// What a prefix is removed for: the article and the conjunction of the table
+// lookups, and the entries of name_clitics, place_prefixes and norp_prefixes.
+enum PrefixRole : std::uint8_t {
+    kTableArticle = 1u << 0,
+    kTableConjunction = 1u << 1,
+    kNameClitic = 1u << 2,
+    kPlacePrefix = 1u << 3,
+    kNorpPrefix = 1u << 4,
+};
+
+// Every distinct prefix of those roles, its bytes packed as by head_of so that a
+// word's head decides each with one mask and compare (prefixes longer than eight
+// bytes are compared in full).
+class PrefixIndex {
+  public:
+    PrefixIndex() {
+        add(kArticle, kTableArticle);
+        add(kConjunction, kTableConjunction);
+        for (std::string_view p : ner_words::name_clitics) add(p, kNameClitic);
+        for (std::string_view p : ner_words::place_prefixes) add(p, kPlacePrefix);
+        for (std::string_view p : ner_words::norp_prefixes) add(p, kNorpPrefix);
+    }
+
+    // Calls `visit(rest, roles)` for every prefix `word` starts with.
+    template <class Visit>
+    void each_rest(std::string_view word, Visit visit) const {
+        const std::uint64_t head = head_of(word);
+        std::uint64_t candidates = short_items_;
+        if (word.size() >= 2) candidates |= buckets_[bucket_of(head)];
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const Item& item = items_[static_cast<std::size_t>(std::countr_zero(candidates))];
+            if (word.size() < item.text.size() || (head & item.mask) != item.packed) continue;
+            if (item.text.size() > 8 && !word.starts_with(item.text)) continue;
+            visit(word.substr(item.text.size()), item.roles);
+        }
+    }
+
+  private:
+    struct Item {
+        std::string_view text;
+        std::uint64_t packed;
+        std::uint64_t mask;
+        std::uint8_t roles;
+    };
+
+    static constexpr std::size_t kMaxItems = 64;  // one bit each in a candidate set
+    static constexpr std::size_t kBuckets = 256;
+
+    // The bucket of a word's first two bytes (the low 16 bits of its head).
+    static std::size_t bucket_of(std::uint64_t head) noexcept {
+        const std::uint32_t first_two = static_cast<std::uint32_t>(head & 0xFFFF);
+        return static_cast<std::size_t>((first_two * 0x9E3779B1u) >> 24);
+    }
+
+    void add(std::string_view text, std::uint8_t role) {
+        for (Item& item : items_) {
+            if (item.text == text) {
+                item.roles |= role;
+                return;
+            }
+        }
+        if (items_.size() == kMaxItems) throw InternalError("too many distinct NER prefixes");
+        const std::uint64_t mask =
+            text.size() >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * text.size())) - 1;
+        const std::uint64_t bit = std::uint64_t{1} << items_.size();
+        items_.push_back(Item{text, head_of(text), mask, role});
+        if (text.size() < 2) {
+            short_items_ |= bit;
+        } else {
+            buckets_[bucket_of(items_.back().packed)] |= bit;
+        }
+    }
+
+    std::vector<Item> items_;
+    // The candidate prefixes of a word: those under two bytes, and those whose
+    // first two bytes fall in the word's bucket.
+    std::uint64_t short_items_ = 0;
+    std::array<std::uint64_t, kBuckets> buckets_{};
+};
+
+const PrefixIndex& prefix_index() {
+    static const PrefixIndex index;
+    return index;
+}
+
+// The answers about one word form, from its own probe and one probe for what
+// follows each prefix it starts with.
+struct FormFacts {
+    std::uint32_t entry = 0;  // tables holding the form as an entry
+    // The tables that word_in_list finds the form in: an entry e as e, "ال"+e or
+    // "و"+e, or an entry that is "ال"+form.
+    std::uint32_t listed = 0;
+    std::uint8_t own_names = 0;  // the form's own Gazetteer sets
+    bool person_name = false;    // a first name, bare or after one name clitic
+    bool place_name = false;     // a place name, bare or after one place prefix
+    bool norp_word = false;      // a group word, bare or after one norp prefix
+};
+
+FormFacts form_facts(std::string_view word) {
+    const WordFacts own = facts_of(word);
+    FormFacts f;
+    f.entry = own.entry;
+    f.listed = own.entry | own.after_article;
+    f.own_names = own.names;
+    f.person_name = (own.names & kPersonName) != 0;
+    f.place_name = (own.names & kPlaceName) != 0;
+    f.norp_word = (own.names & kGroupWord) != 0;
+    prefix_index().each_rest(word, [&f](std::string_view rest, std::uint8_t roles) {
+        const WordFacts r = facts_of(rest);
+        if ((roles & (kTableArticle | kTableConjunction)) != 0) f.listed |= r.entry;
+        if ((roles & kNameClitic) != 0 && (r.names & kPersonName) != 0) f.person_name = true;
+        // "ال" + rest is a place name exactly when rest is one without its article.
+        if ((roles & kPlacePrefix) != 0 &&
+            (r.names & (kPlaceName | kPlaceNameWithoutArticle)) != 0) {
+            f.place_name = true;
+        }
+        if ((roles & kNorpPrefix) != 0 && (r.names & kGroupWord) != 0) f.norp_word = true;
+    });
+    return f;
 }
 
 // The bit of one of the fixed tables, or 0 for another list.
@@ -203,32 +327,81 @@ std::uint32_t table_bit(ner_words::Table table) noexcept {
     return 0;
 }
 
-TableBits bits_of(std::string_view word) {
-    const TableBits* bits = table_index().find(word);
-    return bits ? *bits : TableBits{};
+bool is_boundary_text(std::string_view text, std::uint32_t entry) {
+    if ((entry & kBoundary) != 0) return true;
+    if (text == "أو" || text == kConjunction) return true;
+    if (text.empty()) return false;
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead < 0x80) return is_punctuation(lead);
+    std::size_t pos = 0;
+    return is_punctuation(unicode::decode_next(text, pos));
 }
 
-// The tables that word_in_list finds `word` in: an entry e as e, "ال"+e or
-// "و"+e, or an entry that is "ال"+word.
-std::uint32_t tables_listing(std::string_view word) {
-    const TableBits own = bits_of(word);
-    std::uint32_t bits = own.entry | own.after_article;
-    if (word.starts_with(kArticle)) bits |= bits_of(word.substr(kArticle.size())).entry;
-    if (word.starts_with(kConjunction)) bits |= bits_of(word.substr(kConjunction.size())).entry;
-    return bits;
+// A token test of the fixed tables: word_in_list on the text for the tables
+// `listed`, or the stem (when there is one) an entry of the tables `stem_held`.
+bool listed_token(const FormFacts& text, const FormFacts* stem, std::uint32_t listed,
+                  std::uint32_t stem_held) {
+    return (text.listed & listed) != 0 || (stem && (stem->entry & stem_held) != 0);
 }
 
-// word_in_list on the token text for the tables `listed`, or its stem an
-// entry of the tables `stem_held`.
-bool token_listed(const TokenAnalysis& token, std::uint32_t listed, std::uint32_t stem_held) {
-    return (tables_listing(token.token) & listed) != 0 ||
-           (token.stem && (bits_of(token.stem->matched_stem).entry & stem_held) != 0);
+NerToken token_of(const TokenAnalysis& token) {
+    NerToken t;
+    t.text = token.token;
+    t.form = lookup_form(token);
+    t.semantic = token.semantic;
+    t.index = token.index;
+    t.char_offset = token.char_offset;
+    t.facts = token_facts(t.text, token.stem.has_value(), t.form);
+    return t;
 }
 
 }  // namespace
 
+std::uint32_t token_facts(std::string_view text, bool stemmed, std::string_view stem) {
+    const FormFacts own = form_facts(text);
+    FormFacts stem_facts_storage;
+    const FormFacts* stem_facts = nullptr;
+    bool affixed = false;
+    if (stemmed) {
+        affixed = stem != text;
+        stem_facts_storage = affixed ? form_facts(stem) : own;
+        stem_facts = &stem_facts_storage;
+    }
+    // The lookup form: the stem when there is one, otherwise the text.
+    const FormFacts& form = stem_facts ? *stem_facts : own;
+
+    std::uint32_t facts = 0;
+    if (is_boundary_text(text, own.entry)) facts |= kBoundaryFact;
+    if ((own.entry & kNameConnector) != 0) facts |= kNameConnectorFact;
+    if ((own.entry & kLocationPreposition) != 0) facts |= kLocationPrepositionFact;
+    if (listed_token(own, stem_facts, kTitle, kTitle)) facts |= kTitleFact;
+    if (listed_token(own, stem_facts, kPlaceTrigger | kBuilding, kPlaceTrigger)) {
+        facts |= kPlaceTriggerFact;
+    }
+    if (listed_token(own, stem_facts, kOrgTrigger, kOrgTrigger)) facts |= kOrgTriggerFact;
+    if (listed_token(own, stem_facts, kFacility | kInstitution, kFacility | kInstitution)) {
+        facts |= kFacilityFact;
+    }
+    if (listed_token(own, stem_facts, kEvent, kEvent)) facts |= kEventFact;
+    if (((own.listed | form.listed) & kInstitution) != 0) facts |= kInstitutionFact;
+    if (own.person_name || form.person_name) facts |= kPersonNameFact;
+    if (own.place_name || form.place_name) facts |= kPlaceNameFact;
+    if ((own.own_names & kPlaceNameHead) != 0) facts |= kPlaceNameHeadFact;
+    if (own.norp_word || form.norp_word) facts |= kNorpFact;
+    if (affixed) facts |= kAffixedFact;
+    if (text.starts_with(kConjunction)) facts |= kConjunctionStartFact;
+    return facts;
+}
+
+std::vector<NerToken> ner_tokens(std::span<const TokenAnalysis> tokens) {
+    std::vector<NerToken> out;
+    out.reserve(tokens.size());
+    for (const TokenAnalysis& token : tokens) out.push_back(token_of(token));
+    return out;
+}
+
 bool word_is_one_of(std::string_view word, ner_words::Table table) {
-    if (const std::uint32_t bit = table_bit(table)) return (bits_of(word).entry & bit) != 0;
+    if (const std::uint32_t bit = table_bit(table)) return (facts_of(word).entry & bit) != 0;
     for (std::string_view entry : table) {
         if (word == entry) return true;
     }
@@ -236,7 +409,7 @@ bool word_is_one_of(std::string_view word, ner_words::Table table) {
 }
 
 bool word_in_list(std::string_view word, ner_words::Table table) {
-    if (const std::uint32_t bit = table_bit(table)) return (tables_listing(word) & bit) != 0;
+    if (const std::uint32_t bit = table_bit(table)) return (form_facts(word).listed & bit) != 0;
     for (std::string_view entry : table) {
         if (word == entry || is_prefixed(word, kArticle, entry) ||
             is_prefixed(word, kConjunction, entry) || is_prefixed(entry, kArticle, word)) {
@@ -252,72 +425,61 @@ bool token_in_list(const TokenAnalysis& token, ner_words::Table table) {
 }
 
 bool is_boundary_word(std::string_view text) {
-    if ((bits_of(text).entry & kBoundary) != 0) return true;
-    if (text == "أو" || text == kConjunction) return true;
-    if (text.empty()) return false;
-    std::size_t pos = 0;
-    return is_punctuation(unicode::decode_next(text, pos));
+    return is_boundary_text(text, facts_of(text).entry);
 }
 
 bool is_title_token(const TokenAnalysis& token) {
-    return token_listed(token, kTitle, kTitle);
+    return token_of(token).has(kTitleFact);
 }
 
 bool is_place_trigger(const TokenAnalysis& token) {
-    return token_listed(token, kPlaceTrigger | kBuilding, kPlaceTrigger);
+    return token_of(token).has(kPlaceTriggerFact);
 }
 
 bool is_org_trigger(const TokenAnalysis& token) {
-    return token_listed(token, kOrgTrigger, kOrgTrigger);
+    return token_of(token).has(kOrgTriggerFact);
 }
 
 bool is_institution_word(std::string_view word) {
-    return (tables_listing(word) & kInstitution) != 0;
+    return (form_facts(word).listed & kInstitution) != 0;
 }
 
 bool is_facility_token(const TokenAnalysis& token) {
-    return token_listed(token, kFacility | kInstitution, kFacility | kInstitution);
+    return token_of(token).has(kFacilityFact);
 }
 
 bool is_event_token(const TokenAnalysis& token) {
-    return token_listed(token, kEvent, kEvent);
+    return token_of(token).has(kEventFact);
 }
 
 bool is_org_modifier(std::string_view word) {
-    const auto entry_of = [](std::string_view w) { return (bits_of(w).entry & kOrgModifier) != 0; };
+    const auto entry_of = [](std::string_view w) {
+        return (facts_of(w).entry & kOrgModifier) != 0;
+    };
     if (entry_of(word)) return true;
     std::string_view s = word;
     if (s.ends_with(kTehMarbuta)) s.remove_suffix(kTehMarbuta.size());
     if (entry_of(s)) return true;
     if (s.starts_with(kArticle) && entry_of(s.substr(kArticle.size()))) return true;
     // An entry that is "ال" followed by s.
-    return (bits_of(s).after_article & kOrgModifier) != 0;
+    return (facts_of(s).after_article & kOrgModifier) != 0;
 }
 
 bool is_person_name(std::string_view text, std::string_view form) {
-    const NameSet& persons = gazetteer_names().person_names;
-    return is_name_form(persons, text) || (form != text && is_name_form(persons, form));
+    return form_facts(text).person_name || (form != text && form_facts(form).person_name);
 }
 
 bool is_place_name(std::string_view word) {
-    const GazetteerNames& names = gazetteer_names();
-    if (names.place_names.contains(word)) return true;
-    return place_prefix_table().any_rest(word, [&](std::string_view rest) {
-        // "ال" + rest is a place name exactly when rest is one without its article.
-        return names.place_names.contains(rest) || names.place_names_without_article.contains(rest);
-    });
+    return form_facts(word).place_name;
 }
 
 bool is_norp_word(std::string_view word) {
-    const NameSet& words = gazetteer_groups().any_group;
-    if (words.contains(word)) return true;
-    return norp_prefix_table().any_rest(
-        word, [&](std::string_view rest) { return words.contains(rest); });
+    return form_facts(word).norp_word;
 }
 
 bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) {
     return i != 0 && i <= tokens.size() &&
-           (bits_of(tokens[i - 1].token).entry & kLocationPreposition) != 0;
+           (facts_of(tokens[i - 1].token).entry & kLocationPreposition) != 0;
 }
 
 }  // namespace qalamor

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "ner/ner_token.hpp"
 #include "resources/embedded.hpp"
 #include "resources/ner_words_data.hpp"
 #include "router/records.hpp"
@@ -111,6 +113,15 @@ bool is_place_name(std::string_view word);
 
 // A nationality, language or religion word, bare or after one of `norp_prefixes`.
 bool is_norp_word(std::string_view word);
+
+// The NerFact bits of a token with this text and, when `stemmed`, this stem:
+// each bit the answer of the predicate NerFact names, worked out with one probe
+// of the word index per word form.
+std::uint32_t token_facts(std::string_view text, bool stemmed, std::string_view stem);
+
+// The recognizer's records of analysed tokens, facts included; their views point
+// into `tokens`.
+std::vector<NerToken> ner_tokens(std::span<const TokenAnalysis> tokens);
 
 // True when token i-1 exists and its text is exactly one of `location_prepositions`.
 bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i);

@@ -12,7 +12,7 @@ namespace qalamor {
 
 namespace {
 
-using Tokens = std::span<const TokenAnalysis>;
+using Tokens = std::span<const NerToken>;
 using Slots = std::span<NerSlot>;
 
 constexpr double kTriggerConfidence = 0.85;
@@ -29,8 +29,6 @@ constexpr std::size_t kPlaceFollowers = 3;
 // Longest multi-token place name, in tokens.
 constexpr std::size_t kLongestPlaceName = 4;
 
-constexpr std::string_view kConjunction = "و";
-
 void check_sizes(Tokens tokens, Slots slots, const char* pass) {
     if (tokens.size() != slots.size()) {
         throw InternalError(std::string("NER pass ") + pass +
@@ -44,15 +42,6 @@ bool is_title_takeover_label(const NerSlot& slot) noexcept {
            has_label(slot, EntityType::FRACTION);
 }
 
-// `test` holds for the token's text or for its lookup form; a token without a stem is
-// looked up under its text alone, which is then also its lookup form.
-template <typename Test>
-bool text_or_form(const TokenAnalysis& token, Test test) {
-    if (test(std::string_view(token.token))) return true;
-    return token.stem && token.stem->matched_stem != token.token &&
-           test(std::string_view(token.stem->matched_stem));
-}
-
 // Clears the slots [from, to) that belong to `group`.
 void clear_group(Slots slots, std::size_t from, std::size_t to, std::int32_t group) noexcept {
     for (std::size_t k = from; k < to; ++k) {
@@ -62,16 +51,15 @@ void clear_group(Slots slots, std::size_t from, std::size_t to, std::int32_t gro
 
 // The organisation and event passes: trigger at i, followers i+1 and i+2 when not a
 // boundary, not labelled and not themselves triggers; no follower gives the trigger up.
-template <typename IsTrigger>
-void trigger_with_followers(Tokens tokens, Slots slots, std::int32_t& next_group,
-                            IsTrigger is_trigger, EntityType label) {
+void trigger_with_followers(Tokens tokens, Slots slots, std::int32_t& next_group, NerFact trigger,
+                            EntityType label) {
     const std::size_t n = tokens.size();
     auto takes = [&](std::size_t j) {
-        return j < n && !is_boundary_word(tokens[j].token) && is_unlabelled(slots[j]) &&
-               !is_trigger(tokens[j]);
+        return j < n && !tokens[j].has(kBoundaryFact) && is_unlabelled(slots[j]) &&
+               !tokens[j].has(trigger);
     };
     for (std::size_t i = 0; i < n; ++i) {
-        if (!is_unlabelled(slots[i]) || !is_trigger(tokens[i])) continue;
+        if (!is_unlabelled(slots[i]) || !tokens[i].has(trigger)) continue;
         const std::int32_t g = next_group;
         label_slot(slots[i], label, kTriggerConfidence, g);
         if (!takes(i + 1)) {
@@ -90,7 +78,7 @@ void title_person_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "title_person_rule");
     const std::size_t n = tokens.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!is_unlabelled(slots[i]) || !is_title_token(tokens[i])) continue;
+        if (!is_unlabelled(slots[i]) || !tokens[i].has(kTitleFact)) continue;
         const std::int32_t g = next_group;
         label_slot(slots[i], EntityType::PERSON, kTitleConfidence, g);
         if (i + 1 == n) {
@@ -103,10 +91,10 @@ void title_person_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
         const std::size_t limit = std::min(i + 1 + kTitleWindow, n);
         std::size_t j = i + 1;
         while (j < limit) {
-            if (is_boundary_word(tokens[j].token) || is_title_token(tokens[j])) break;
+            if (tokens[j].has(kBoundaryFact) || tokens[j].has(kTitleFact)) break;
             if (!is_unlabelled(slots[j]) && !is_title_takeover_label(slots[j])) break;
             label_slot(slots[j], EntityType::PERSON, kTitleNameConfidence, g);
-            const bool connector = word_is_one_of(tokens[j].token, ner_words::name_connectors);
+            const bool connector = tokens[j].has(kNameConnectorFact);
             ++j;
             if (!connector) {
                 ++names;
@@ -132,7 +120,7 @@ void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     const std::size_t n = tokens.size();
     // House and street numbers after the trigger join the place.
     auto takes = [&](std::size_t j) {
-        if (j >= n || is_boundary_word(tokens[j].token) || is_place_trigger(tokens[j])) {
+        if (j >= n || tokens[j].has(kBoundaryFact) || tokens[j].has(kPlaceTriggerFact)) {
             return false;
         }
         const NerSlot& slot = slots[j];
@@ -140,7 +128,7 @@ void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
                has_label(slot, EntityType::DECIMAL);
     };
     for (std::size_t i = 0; i < n; ++i) {
-        if (!is_place_trigger(tokens[i])) continue;
+        if (!tokens[i].has(kPlaceTriggerFact)) continue;
         NerSlot& trigger = slots[i];
         std::int32_t g;
         if (is_unlabelled(trigger)) {
@@ -171,16 +159,12 @@ void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
 
 void org_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "org_trigger_rule");
-    trigger_with_followers(
-        tokens, slots, next_group, [](const TokenAnalysis& t) { return is_org_trigger(t); },
-        EntityType::ORG);
+    trigger_with_followers(tokens, slots, next_group, kOrgTriggerFact, EntityType::ORG);
 }
 
 void event_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "event_rule");
-    trigger_with_followers(
-        tokens, slots, next_group, [](const TokenAnalysis& t) { return is_event_token(t); },
-        EntityType::EVENT);
+    trigger_with_followers(tokens, slots, next_group, kEventFact, EntityType::EVENT);
 }
 
 void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
@@ -188,22 +172,21 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     const std::size_t n = tokens.size();
     // Followers are refused by the organisation test, not the facility test.
     auto takes = [&](std::size_t j) {
-        return j < n && !is_boundary_word(tokens[j].token) && is_unlabelled(slots[j]) &&
-               !is_org_trigger(tokens[j]);
+        return j < n && !tokens[j].has(kBoundaryFact) && is_unlabelled(slots[j]) &&
+               !tokens[j].has(kOrgTriggerFact);
     };
     for (std::size_t i = 0; i < n; ++i) {
-        const TokenAnalysis& token = tokens[i];
-        if (!is_unlabelled(slots[i]) || !is_facility_token(token)) continue;
-        const bool institution =
-            is_institution_word(token.token) || is_institution_word(lookup_form(token));
-        const bool affixed = token.stem && token.stem->matched_stem != token.token;
+        const NerToken& token = tokens[i];
+        if (!is_unlabelled(slots[i]) || !token.has(kFacilityFact)) continue;
+        const bool institution = token.has(kInstitutionFact);
+        const bool affixed = token.has(kAffixedFact);
         const std::int32_t g = next_group;
         label_slot(slots[i], EntityType::FACILITY, kTriggerConfidence, g);
 
         if (!takes(i + 1)) {
             // A lone facility noun stands only when affixed ("فالسبيطار") or after a
             // location preposition ("في سبيطار").
-            if (affixed || follows_location_preposition(tokens, i)) {
+            if (affixed || (i != 0 && tokens[i - 1].has(kLocationPrepositionFact))) {
                 ++next_group;
             } else {
                 clear_slot(slots[i]);
@@ -219,7 +202,7 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
 
         if (institution) {
             for (std::size_t k = i + 1; k <= last; ++k) {
-                if (is_org_modifier(tokens[k].token) || is_org_modifier(lookup_form(tokens[k]))) {
+                if (is_org_modifier(tokens[k].text) || is_org_modifier(tokens[k].form)) {
                     for (std::size_t m = i; m <= last; ++m) {
                         if (slots[m].group == g) slots[m].label = EntityType::ORG;
                     }
@@ -236,8 +219,7 @@ void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group)
     const std::size_t n = tokens.size();
     std::size_t i = 0;
     while (i < n) {
-        const TokenAnalysis& token = tokens[i];
-        if (!is_unlabelled(slots[i]) || !is_person_name(token.token, lookup_form(token))) {
+        if (!is_unlabelled(slots[i]) || !tokens[i].has(kPersonNameFact)) {
             ++i;
             continue;
         }
@@ -245,10 +227,10 @@ void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group)
         label_slot(slots[i], EntityType::PERSON, kGazetteerPersonConfidence, g);
         std::size_t step = 1;
         if (i + 1 < n) {
-            const TokenAnalysis& second = tokens[i + 1];
+            const NerToken& second = tokens[i + 1];
             // A name starting with the conjunction starts a new person.
-            if (is_unlabelled(slots[i + 1]) && is_person_name(second.token, lookup_form(second)) &&
-                !second.token.starts_with(kConjunction)) {
+            if (is_unlabelled(slots[i + 1]) && second.has(kPersonNameFact) &&
+                !second.has(kConjunctionStartFact)) {
                 label_slot(slots[i + 1], EntityType::PERSON, kGazetteerPersonConfidence, g);
                 step = 2;
             }
@@ -265,12 +247,12 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
     std::string joined;  // reused for every multi-token candidate
     std::size_t i = 0;
     while (i < n) {
-        const TokenAnalysis& token = tokens[i];
+        const NerToken& token = tokens[i];
         if (!is_unlabelled(slots[i])) {
             ++i;
             continue;
         }
-        if (text_or_form(token, [](std::string_view w) { return is_place_name(w); })) {
+        if (token.has(kPlaceNameFact)) {
             label_slot(slots[i], EntityType::LOC, kGazetteerPlaceConfidence, next_group);
             ++next_group;
             ++i;
@@ -280,14 +262,14 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
         std::size_t taken = 0;
         const std::size_t available = std::min(kLongestPlaceName, n - i);
         // Only a token that begins some multi-word name can start a match.
-        if (available >= 2 && names.place_name_heads.contains(token.token)) {
+        if (available >= 2 && token.has(kPlaceNameHeadFact)) {
             // ends[m] is the byte length of the first m texts joined with spaces.
             std::array<std::size_t, kLongestPlaceName + 1> ends{};
-            joined.assign(token.token);
+            joined.assign(token.text);
             ends[1] = joined.size();
             for (std::size_t m = 2; m <= available; ++m) {
                 joined.push_back(' ');
-                joined.append(tokens[i + m - 1].token);
+                joined.append(tokens[i + m - 1].text);
                 ends[m] = joined.size();
             }
             for (std::size_t m = available; m >= 2; --m) {
@@ -311,13 +293,47 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
 void norp_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "norp_rule");
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const TokenAnalysis& token = tokens[i];
         if (!is_unlabelled(slots[i])) continue;
-        if (text_or_form(token, [](std::string_view w) { return is_norp_word(w); })) {
+        if (tokens[i].has(kNorpFact)) {
             label_slot(slots[i], EntityType::MISC, kNorpConfidence, next_group);
             ++next_group;
         }
     }
+}
+
+namespace {
+
+template <void (*Pass)(Tokens, Slots, std::int32_t&)>
+void on_records(std::span<const TokenAnalysis> tokens, Slots slots, std::int32_t& next_group) {
+    Pass(ner_tokens(tokens), slots, next_group);
+}
+
+}  // namespace
+
+// The passes over analysis records: the same passes over their recognizer records.
+void title_person_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
+    on_records<title_person_rule>(t, s, g);
+}
+void place_trigger_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
+    on_records<place_trigger_rule>(t, s, g);
+}
+void org_trigger_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
+    on_records<org_trigger_rule>(t, s, g);
+}
+void facility_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
+    on_records<facility_rule>(t, s, g);
+}
+void event_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
+    on_records<event_rule>(t, s, g);
+}
+void person_gazetteer_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
+    on_records<person_gazetteer_rule>(t, s, g);
+}
+void place_gazetteer_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
+    on_records<place_gazetteer_rule>(t, s, g);
+}
+void norp_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
+    on_records<norp_rule>(t, s, g);
 }
 
 }  // namespace qalamor

@@ -15,6 +15,29 @@ namespace {
 
 constexpr double kLabelledConfidence = 0.6;
 
+// Runs the semantic tagger over the token texts and calls `apply(j, label)`
+// for each label it gives, less TIME and DATE when temporal tags are off.
+template <class Apply>
+void tag_tokens(const std::vector<Token>& tokens, const NerConfig& config, Apply apply) {
+    // The tagger reads views of the token texts; the tokens outlive the call.
+    std::vector<std::string_view> texts;
+    texts.reserve(tokens.size());
+    for (const Token& token : tokens) texts.emplace_back(token.text);
+    const SemanticLabels labels = tag_semantics(std::span<const std::string_view>(texts));
+    if (labels.size() > tokens.size()) {
+        throw InternalError("semantic tagger returned more labels than tokens");
+    }
+    for (std::size_t j = 0; j < labels.size(); ++j) {
+        if (!labels[j]) continue;
+        const SemanticLabel label = *labels[j];
+        if (config.disable_temporal &&
+            (label == SemanticLabel::TIME || label == SemanticLabel::DATE)) {
+            continue;
+        }
+        apply(j, label);
+    }
+}
+
 }  // namespace
 
 std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& lex,
@@ -32,29 +55,47 @@ std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& 
     }
     if (config.disable_semantic) return records;
 
-    // The tagger reads views of the token texts; the tokens outlive the call.
-    std::vector<std::string_view> texts;
-    texts.reserve(tokens.size());
-    for (const Token& token : tokens) texts.emplace_back(token.text);
-    const SemanticLabels labels = tag_semantics(std::span<const std::string_view>(texts));
-    if (labels.size() > records.size()) {
-        throw InternalError("semantic tagger returned more labels than tokens");
-    }
-
-    for (std::size_t j = 0; j < labels.size(); ++j) {
-        if (!labels[j]) continue;
-        SemanticLabel label = *labels[j];
-        if (config.disable_temporal &&
-            (label == SemanticLabel::TIME || label == SemanticLabel::DATE)) {
-            continue;
-        }
+    tag_tokens(tokens, config, [&](std::size_t j, SemanticLabel label) {
         TokenAnalysis& record = records[j];
-        if (record.semantic) continue;
+        if (record.semantic) return;
         record.semantic = label;
         // 0.0 and -0.0 compare equal; NaN compares unequal to everything.
         if (record.confidence == 0.0) record.confidence = kLabelledConfidence;
-    }
+    });
     return records;
+}
+
+RoutedPhrase route_phrase_stems(std::string_view phrase, const Lexicon& lex,
+                                const NerConfig& config) {
+    RoutedPhrase routed;
+    routed.tokens = tokenize(phrase);
+    const std::size_t n = routed.tokens.size();
+    routed.words.resize(n);
+    std::string buffer;  // the teh-marbuta variants tried for one word
+    for (std::size_t i = 0; i < n; ++i) {
+        const Token& token = routed.tokens[i];
+        RoutedWord& word = routed.words[i];
+        if (token.is_punct) word.semantic = SemanticLabel::PUNCT;
+        const WordMatch match =
+            match_word(lex, token.text, config.disable_lexicon, config.disable_morphology, buffer);
+        if (match.how != WordMatch::How::first_pass && match.how != WordMatch::How::second_pass) {
+            continue;
+        }
+        word.stemmed = true;
+        // A stem is either part of the text or the variant just written into the buffer.
+        if (match.stem.data() != buffer.data()) {
+            word.stem = match.stem;
+        } else {
+            if (routed.variant_stems.capacity() == 0) routed.variant_stems.reserve(n);
+            word.stem = routed.variant_stems.emplace_back(match.stem);
+        }
+    }
+    if (config.disable_semantic) return routed;
+
+    tag_tokens(routed.tokens, config, [&](std::size_t j, SemanticLabel label) {
+        if (!routed.words[j].semantic) routed.words[j].semantic = label;
+    });
+    return routed;
 }
 
 }  // namespace qalamor

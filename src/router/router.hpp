@@ -3,15 +3,43 @@
 // labels into one record per token.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "router/lexicon.hpp"
 #include "router/records.hpp"
+#include "semantics/semantic_label.hpp"
+#include "tokenizer/tokenizer.hpp"
 
 namespace qalamor {
 
 std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& lex,
                                         const NerConfig& config);
+
+// The same pipeline reduced to what the named-entity recognizer reads: each
+// token with its stem and semantic label, without the lexicon readings or the
+// affixes of route_phrase's records. Stem and label are those route_phrase
+// gives the token.
+struct RoutedWord {
+    std::string_view stem;  // the matched stem when `stemmed`: a view into the
+                            // token's text or into `variant_stems`
+    bool stemmed = false;
+    std::optional<SemanticLabel> semantic;
+};
+
+// Moving one keeps the stems valid (vectors move their elements' storage);
+// a copy's stems would still point into the original.
+struct RoutedPhrase {
+    std::vector<Token> tokens;
+    std::vector<RoutedWord> words;  // one per token
+    // The stems that are teh-marbuta variants, which no token text contains;
+    // reserved before the first one is added, so it never reallocates.
+    std::vector<std::string> variant_stems;
+};
+
+RoutedPhrase route_phrase_stems(std::string_view phrase, const Lexicon& lex,
+                                const NerConfig& config);
 
 }  // namespace qalamor

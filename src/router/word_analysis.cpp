@@ -3,8 +3,10 @@
 #include "router/word_analysis.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,13 +63,19 @@ struct AffixMatches {
 
 AffixMatches affix_matches(std::string_view word) noexcept {
     static_assert(sizeof(std::uint64_t) == 8);
-    const std::size_t n = word.size() < 8 ? word.size() : 8;
     std::uint64_t head = 0;
     std::uint64_t tail = 0;  // the last bytes, the last one highest
-    for (std::size_t i = 0; i < n; ++i) {
-        head |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
-        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[word.size() - n + i]))
-                << (8 * (8 - n + i));
+    if (word.size() >= 8) {
+        // On a little-endian machine the first byte read is the lowest.
+        std::memcpy(&head, word.data(), 8);
+        std::memcpy(&tail, word.data() + word.size() - 8, 8);
+    } else {
+        const std::size_t n = word.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            head |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+            tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i]))
+                    << (8 * (8 - n + i));
+        }
     }
     AffixMatches m;
     for (std::size_t k = 0; k < kStripPrefixes.size(); ++k) {
@@ -118,44 +126,16 @@ std::string_view variant_into(std::string& buffer, std::string_view s) {
     return buffer;
 }
 
-// The candidate that matched: its stem, what was stripped (empty: nothing)
-// and the readings of its key.
-struct Hit {
-    std::span<const Entry> entries;
-    std::string_view stem;
-    std::string_view prefix;
-    std::string_view suffix;
-};
-
 // Looks one candidate stem up; on a hit records it in `hit`.
 bool probe(const Lexicon& lex, std::string_view stem, std::string_view prefix,
-           std::string_view suffix, Hit& hit) {
+           std::string_view suffix, WordMatch& hit) {
     const auto entries = lexicon_find(lex, stem);
     if (!entries) return false;
-    hit = Hit{*entries, stem, prefix, suffix};
+    hit.entries = *entries;
+    hit.stem = stem;
+    hit.prefix = prefix;
+    hit.suffix = suffix;
     return true;
-}
-
-TokenAnalysis no_match(std::string_view word) {
-    TokenAnalysis record;
-    record.token = std::string(word);
-    return record;
-}
-
-TokenAnalysis matched(std::string_view word, const Hit& hit, bool first_pass) {
-    TokenAnalysis record;
-    record.token = std::string(word);
-    record.entries.assign(hit.entries.begin(), hit.entries.end());
-    StemMatch stem;
-    stem.matched_stem = std::string(hit.stem);
-    if (!hit.prefix.empty()) stem.stripped_prefix = std::string(hit.prefix);
-    if (!hit.suffix.empty()) stem.stripped_suffix = std::string(hit.suffix);
-    stem.normalized = first_pass && hit.prefix.empty() && hit.suffix.empty();
-    record.confidence = !first_pass       ? kSecondPassConfidence
-                        : stem.normalized ? kVariantConfidence
-                                          : kOneAffixConfidence;
-    record.stem = std::move(stem);
-    return record;
 }
 
 // The first pass: the variant alone, then one prefix in table order, then one
@@ -163,16 +143,16 @@ TokenAnalysis matched(std::string_view word, const Hit& hit, bool first_pass) {
 // gives the same first hit as collecting them all first, without building
 // any of those that come after it.
 bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
-                const AffixMatches& affixes, std::string& buffer, Hit& hit) {
+                const AffixMatches& affixes, std::string& buffer, WordMatch& hit) {
     if (has_variant(word) && probe(lex, variant_into(buffer, word), {}, {}, hit)) return true;
-    for (std::size_t k = 0; k < kStripPrefixes.size(); ++k) {
-        const Affix& prefix = kStripPrefixes[k];
-        if ((affixes.prefixes & (1u << k)) == 0 || chars - prefix.chars < 2) continue;
+    for (unsigned bits = affixes.prefixes; bits != 0; bits &= bits - 1) {
+        const Affix& prefix = kStripPrefixes[std::countr_zero(bits)];
+        if (chars - prefix.chars < 2) continue;
         if (probe(lex, word.substr(prefix.text.size()), prefix.text, {}, hit)) return true;
     }
-    for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
-        const Affix& suffix = kStripSuffixes[k];
-        if ((affixes.suffixes & (1u << k)) == 0 || chars - suffix.chars < 2) continue;
+    for (unsigned bits = affixes.suffixes; bits != 0; bits &= bits - 1) {
+        const Affix& suffix = kStripSuffixes[std::countr_zero(bits)];
+        if (chars - suffix.chars < 2) continue;
         const std::string_view before = word.substr(0, word.size() - suffix.text.size());
         if (probe(lex, before, {}, suffix.text, hit)) return true;
     }
@@ -185,29 +165,25 @@ bool first_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
 // ends where the word does, so it ends with a suffix when the word does and
 // is at least as long.
 bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
-                 const AffixMatches& affixes, std::string& buffer, Hit& hit) {
-    for (std::size_t p = 0; p < kStripPrefixes.size(); ++p) {
-        const Affix& prefix = kStripPrefixes[p];
-        if ((affixes.prefixes & (1u << p)) == 0) continue;
+                 const AffixMatches& affixes, std::string& buffer, WordMatch& hit) {
+    for (unsigned prefixes = affixes.prefixes; prefixes != 0; prefixes &= prefixes - 1) {
+        const Affix& prefix = kStripPrefixes[std::countr_zero(prefixes)];
         const std::size_t rest_chars = chars - prefix.chars;
         if (rest_chars < 3) continue;
         const std::string_view rest = word.substr(prefix.text.size());
         if (has_variant(rest) && probe(lex, variant_into(buffer, rest), prefix.text, {}, hit)) {
             return true;
         }
-        for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
-            const Affix& suffix = kStripSuffixes[k];
-            if ((affixes.suffixes & (1u << k)) == 0 || rest.size() < suffix.text.size() ||
-                rest_chars - suffix.chars < 2) {
-                continue;
-            }
+        for (unsigned bits = affixes.suffixes; bits != 0; bits &= bits - 1) {
+            const Affix& suffix = kStripSuffixes[std::countr_zero(bits)];
+            if (rest.size() < suffix.text.size() || rest_chars - suffix.chars < 2) continue;
             const std::string_view part = rest.substr(0, rest.size() - suffix.text.size());
             if (probe(lex, part, prefix.text, suffix.text, hit)) return true;
         }
     }
-    for (std::size_t k = 0; k < kStripSuffixes.size(); ++k) {
-        const Affix& suffix = kStripSuffixes[k];
-        if ((affixes.suffixes & (1u << k)) == 0 || chars - suffix.chars < 3) continue;
+    for (unsigned bits = affixes.suffixes; bits != 0; bits &= bits - 1) {
+        const Affix& suffix = kStripSuffixes[std::countr_zero(bits)];
+        if (chars - suffix.chars < 3) continue;
         const std::string_view before = word.substr(0, word.size() - suffix.text.size());
         if (has_variant(before) && probe(lex, variant_into(buffer, before), {}, suffix.text, hit)) {
             return true;
@@ -218,28 +194,53 @@ bool second_pass(const Lexicon& lex, std::string_view word, std::size_t chars,
 
 }  // namespace
 
-TokenAnalysis analyze_word(const Lexicon& lex, std::string_view word, bool disable_lexicon,
-                           bool disable_morphology) {
-    if (disable_lexicon) return no_match(word);
+WordMatch match_word(const Lexicon& lex, std::string_view word, bool disable_lexicon,
+                     bool disable_morphology, std::string& buffer) {
+    WordMatch match;
+    if (disable_lexicon) return match;
 
     if (const auto entries = lexicon_find(lex, word)) {
-        TokenAnalysis record;
-        record.token = std::string(word);
-        record.entries.assign(entries->begin(), entries->end());
-        record.confidence = kDirectConfidence;
-        return record;
+        match.how = WordMatch::How::direct;
+        match.entries = *entries;
+        return match;
     }
-    if (disable_morphology) return no_match(word);
+    if (disable_morphology) return match;
 
     // Every affix is made of whole code points, so the length of what is left
     // after stripping one is the word's length less the affix's.
     const std::size_t chars = unicode::code_point_count(word);
-    std::string buffer;  // the teh-marbuta variants, one after the other
-    Hit hit;
     const AffixMatches affixes = affix_matches(word);
-    if (first_pass(lex, word, chars, affixes, buffer, hit)) return matched(word, hit, true);
-    if (second_pass(lex, word, chars, affixes, buffer, hit)) return matched(word, hit, false);
-    return no_match(word);
+    if (first_pass(lex, word, chars, affixes, buffer, match)) {
+        match.how = WordMatch::How::first_pass;
+    } else if (second_pass(lex, word, chars, affixes, buffer, match)) {
+        match.how = WordMatch::How::second_pass;
+    }
+    return match;
+}
+
+TokenAnalysis analyze_word(const Lexicon& lex, std::string_view word, bool disable_lexicon,
+                           bool disable_morphology) {
+    std::string buffer;  // the teh-marbuta variants, one after the other
+    const WordMatch match = match_word(lex, word, disable_lexicon, disable_morphology, buffer);
+    TokenAnalysis record;
+    record.token = std::string(word);
+    if (match.how == WordMatch::How::none) return record;
+    record.entries.assign(match.entries.begin(), match.entries.end());
+    if (match.how == WordMatch::How::direct) {
+        record.confidence = kDirectConfidence;
+        return record;
+    }
+    const bool first = match.how == WordMatch::How::first_pass;
+    StemMatch stem;
+    stem.matched_stem = std::string(match.stem);
+    if (!match.prefix.empty()) stem.stripped_prefix = std::string(match.prefix);
+    if (!match.suffix.empty()) stem.stripped_suffix = std::string(match.suffix);
+    stem.normalized = first && match.prefix.empty() && match.suffix.empty();
+    record.confidence = !first            ? kSecondPassConfidence
+                        : stem.normalized ? kVariantConfidence
+                                          : kOneAffixConfidence;
+    record.stem = std::move(stem);
+    return record;
 }
 
 }  // namespace qalamor

@@ -221,8 +221,10 @@ std::optional<SemanticLabel> classify_shape(std::string_view text) {
     // match such a text, so the others are skipped for it.
     if (!has_digit(text)) {
         if (is_percentage(text)) return SemanticLabel::PERCENT;
-        if (is_decimal(text)) return SemanticLabel::DECIMAL;
-        if (is_decade(text)) return SemanticLabel::DATE;
+        // Without digits a decimal is a separator alone, and a decade the
+        // article form.
+        if (text == kArabicDecimalSeparator || text == ".") return SemanticLabel::DECIMAL;
+        if (text.starts_with(kArticle) && text.ends_with(kDecadeEnding)) return SemanticLabel::DATE;
         return std::nullopt;
     }
     if (is_phone_number(text)) return SemanticLabel::PHONE;

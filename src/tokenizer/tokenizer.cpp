@@ -178,7 +178,24 @@ bool decode_checked(std::string_view text, std::u32string& out) {
     out.reserve(unicode::code_point_count(text));
     bool exact = true;
     std::size_t pos = 0;
-    while (pos < text.size()) {
+    const std::size_t size = text.size();
+    while (pos < size) {
+        // ASCII and the two-byte characters (the Arabic block among them)
+        // decoded in line; anything else by decode_next.
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++pos;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < size) {
+            const auto next = static_cast<unsigned char>(text[pos + 1]);
+            if ((next & 0xC0) == 0x80) {
+                out.push_back((static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F));
+                pos += 2;
+                continue;
+            }
+        }
         const std::size_t before = pos;
         const char32_t cp = unicode::decode_next(text, pos);
         exact &= (pos - before == utf8_length(cp));
@@ -244,6 +261,15 @@ std::vector<Token> scan(std::string_view text, std::u32string_view c) {
                 word_start = i;
                 word_byte = byte;
             }
+            // The rest of the word up to the next separator or punctuation mark,
+            // which the loop above then handles.
+            byte += cp_bytes;
+            ++i;
+            while (i < n && !is_separator(c[i]) && !is_punctuation(c[i])) {
+                byte += utf8_length(c[i]);
+                ++i;
+            }
+            continue;
         }
         byte += cp_bytes;
         ++i;

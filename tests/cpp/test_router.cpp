@@ -273,6 +273,47 @@ TEST_P(RoutePhrase, LabelsAndConfidences) {
     }
 }
 
+// The recognizer's routing gives every token the stem and label route_phrase gives it.
+void expect_same_routing(std::string_view phrase, const Lexicon& lex, const NerConfig& config) {
+    const std::vector<TokenAnalysis> records = route_phrase(phrase, lex, config);
+    const RoutedPhrase routed = route_phrase_stems(phrase, lex, config);
+    ASSERT_EQ(routed.tokens.size(), records.size()) << phrase;
+    ASSERT_EQ(routed.words.size(), records.size()) << phrase;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TokenAnalysis& record = records[i];
+        const RoutedWord& word = routed.words[i];
+        EXPECT_EQ(routed.tokens[i].text, record.token) << phrase << " token " << i;
+        EXPECT_EQ(routed.tokens[i].char_offset, record.char_offset) << phrase << " token " << i;
+        EXPECT_EQ(word.semantic, record.semantic) << phrase << " token " << i;
+        ASSERT_EQ(word.stemmed, record.stem.has_value()) << phrase << " token " << i;
+        if (word.stemmed) {
+            EXPECT_EQ(word.stem, record.stem->matched_stem) << phrase << " token " << i;
+        }
+    }
+}
+
+TEST_P(RoutePhrase, StemRoutingAgrees) {
+    expect_same_routing(GetParam().phrase, router_lexicon(), GetParam().config);
+}
+
+// Teh-marbuta variants are the stems no token text holds: many of them in one phrase
+// (alone, after a prefix, before a suffix), each kept apart from the others.
+TEST(RoutePhraseStems, VariantStemsOutliveTheirWords) {
+    Lexicon lex = router_lexicon();
+    lex.add("مدينه", {darija("places")});
+    std::string phrase;
+    for (int k = 0; k < 40; ++k) phrase += k % 2 ? " ساعة بمدينة الدار" : " مدينة بساعة ساعةها";
+    expect_same_routing(phrase, lex, kDefault);
+    const RoutedPhrase routed = route_phrase_stems(phrase, lex, kDefault);
+    for (std::size_t i = 0; i < routed.words.size(); ++i) {
+        ASSERT_TRUE(routed.words[i].stemmed) << routed.tokens[i].text;
+        const std::string_view text = routed.tokens[i].text;
+        EXPECT_EQ(routed.words[i].stem, text.find("ساع") != std::string_view::npos    ? "ساعه"
+                                        : text.find("مدين") != std::string_view::npos ? "مدينه"
+                                                                                      : "دار");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllSwitchesOff, RoutePhrase,
     ::testing::Values(RouteCase{"", kDefault, {}}, RouteCase{" \t\r\n ", kDefault, {}},
