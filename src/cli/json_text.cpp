@@ -22,26 +22,26 @@ void append_json_string(std::string& out, std::string_view text) {
     const auto flush = [&](std::size_t end) { out.append(text.data() + run, end - run); };
     const std::size_t size = text.size();
     while (pos < size) {
-        // Eight bytes at a time while none of them needs a look: no byte
-        // above 0x7F, below 0x20, nor a quote or a backslash.
-        if (pos + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, text.data() + pos, 8);
-            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-            constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-            const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-            const std::uint64_t special =
-                (block | has_zero(block & 0xE0E0E0E0E0E0E0E0ull) | has_zero(block ^ (kOnes * '"')) |
-                 has_zero(block ^ (kOnes * '\\'))) &
-                kHigh;
-            if (special == 0) {
-                pos += 8;
-                continue;
-            }
-        }
         const auto c = static_cast<unsigned char>(text[pos]);
         if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+            // In a run of plain ASCII, eight bytes at a time while none of
+            // them needs a look: no byte above 0x7F, below 0x20, nor a quote
+            // or a backslash. (Tried only after a plain byte, so that text in
+            // another script does not pay for it at every character.)
             ++pos;
+            while (pos + 8 <= size) {
+                std::uint64_t block;
+                std::memcpy(&block, text.data() + pos, 8);
+                constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+                constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+                const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+                const std::uint64_t special =
+                    (block | has_zero(block & 0xE0E0E0E0E0E0E0E0ull) |
+                     has_zero(block ^ (kOnes * '"')) | has_zero(block ^ (kOnes * '\\'))) &
+                    kHigh;
+                if (special != 0) break;
+                pos += 8;
+            }
             continue;
         }
         if (c >= 0x80) {
