@@ -31,11 +31,29 @@ Ref record_list(const std::vector<Record>& records) {
     return list_of(records, [](const Record& record) { return record_dict(record); });
 }
 
-struct AnalyzeWriter {
-    Ref operator()(const TokenRecords& result) const { return record_list(result.records); }
+// A list of the final length with one converted object per record, in order.
+// Each record's own storage (its entries, its stem texts) is released as soon
+// as its object is made, while it is still in cache, rather than in a second
+// walk over all the records once the list is complete.
+template <typename Convert>
+Ref consumed_list(std::vector<TokenAnalysis>& records, Convert&& convert) {
+    Ref list = new_list(static_cast<Py_ssize_t>(records.size()));
+    Py_ssize_t i = 0;
+    for (TokenAnalysis& record : records) {
+        list_set(list, i++, convert(record));
+        record = TokenAnalysis{};
+    }
+    return list;
+}
 
-    Ref operator()(const CompactRecords& result) const {
-        return list_of(result.records, [](const TokenAnalysis& record) {
+struct AnalyzeWriter {
+    Ref operator()(TokenRecords& result) const {
+        return consumed_list(result.records,
+                             [](const TokenAnalysis& record) { return record_dict(record); });
+    }
+
+    Ref operator()(CompactRecords& result) const {
+        return consumed_list(result.records, [](const TokenAnalysis& record) {
             return record_dict(CompactRecord{record});
         });
     }
@@ -58,7 +76,8 @@ Ref analyze(const Arguments& args) {
     const std::string_view phrase = args.text(0);
     const auto mode = args.optional_text(1);
     const auto fields = args.text_list(2);
-    return std::visit(AnalyzeWriter{}, analyze_phrase(phrase, mode, fields));
+    AnalyzeResult result = analyze_phrase(phrase, mode, fields);
+    return std::visit(AnalyzeWriter{}, result);
 }
 
 Ref run_ner(const Arguments& args) {
@@ -89,7 +108,12 @@ Ref normalize(const Arguments& args) {
 }
 
 Ref tokenize(const Arguments& args) {
-    return record_list(qalamor::tokenize(args.text(0)));
+    // Each token becomes its dictionary as the scan meets it: no vector of
+    // the whole sequence, nor a copy of any token's text, is made.
+    Ref list = new_list(0);
+    for_each_token(args.text(0),
+                   [&list](const TokenView& token) { list_append(list, record_dict(token)); });
+    return list;
 }
 
 Ref detect_script(const Arguments& args) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace qalamor {
@@ -17,5 +19,32 @@ struct Token {
 };
 
 std::vector<Token> tokenize(std::string_view text);
+
+// A token as the scan meets it: the same fields as Token, with the text a view
+// into the text scanned, valid only while the callback that receives it runs.
+struct TokenView {
+    std::string_view text;
+    std::uint64_t char_offset;
+    bool is_punct;
+};
+
+using TokenCallback = void (*)(void* context, const TokenView& token);
+
+// The tokens of `text`, exactly those tokenize() returns, handed to
+// `callback` one at a time in text order instead of collected in a vector,
+// so that a caller building its own form of each token keeps no copy of the
+// whole sequence. An exception thrown by the callback ends the scan and
+// passes to the caller.
+void for_each_token(std::string_view text, void* context, TokenCallback callback);
+
+// The same with any callable taking `const TokenView&`.
+template <class Visit>
+void for_each_token(std::string_view text, Visit&& visit) {
+    using Callable = std::remove_reference_t<Visit>;
+    void* context = const_cast<void*>(static_cast<const void*>(std::addressof(visit)));
+    for_each_token(text, context, [](void* context, const TokenView& token) {
+        (*static_cast<Callable*>(context))(token);
+    });
+}
 
 }  // namespace qalamor

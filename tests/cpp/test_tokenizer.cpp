@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tokenizer/tokenizer.hpp"
@@ -42,10 +43,22 @@ struct Case {
     std::vector<Expected> expected;
 };
 
+// The tokens for_each_token hands over, copied out as they arrive.
+std::vector<Token> visited(std::string_view text) {
+    std::vector<Token> tokens;
+    for_each_token(text, [&tokens](const TokenView& t) {
+        tokens.push_back(Token{std::string(t.text), t.char_offset, t.is_punct});
+    });
+    return tokens;
+}
+
+// Each case is checked through both forms of the tokenizer.
 void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         EXPECT_EQ(describe(tokenize(c.input)), describe(c.expected))
             << c.name << ": input \"" << c.input << '"';
+        EXPECT_EQ(describe(visited(c.input)), describe(c.expected))
+            << c.name << " (for_each_token): input \"" << c.input << '"';
     }
 }
 
@@ -222,9 +235,27 @@ TEST(Tokenizer, PunctuationClass) {
 // Our callers always pass valid UTF-8; a malformed byte still must not shift
 // the offsets or cut a token out of the wrong bytes.
 TEST(Tokenizer, MalformedBytesBecomeReplacementCharacters) {
+    const std::string expected = describe(std::vector<Expected>{{"a\uFFFDb", 0}, {"c", 4}});
     EXPECT_EQ(describe(tokenize("a\xFF"
                                 "b c")),
-              describe(std::vector<Expected>{{"a\uFFFDb", 0}, {"c", 4}}));
+              expected);
+    EXPECT_EQ(describe(visited("a\xFF"
+                               "b c")),
+              expected);
+}
+
+// A callback that throws ends the scan at that token; the exception reaches
+// the caller of for_each_token.
+TEST(Tokenizer, ExceptionFromTheCallbackEndsTheScan) {
+    struct Stop {};
+    std::vector<std::string> seen;
+    EXPECT_THROW(for_each_token("a b c d",
+                                [&seen](const TokenView& t) {
+                                    seen.emplace_back(t.text);
+                                    if (t.text == "b") throw Stop{};
+                                }),
+                 Stop);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
 }
 
 // Every character except the separators ends up in exactly one token, in order.
