@@ -4,6 +4,7 @@
 // table, the argument binder and the text signature are all made from it.
 #include "python/entries.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -108,11 +109,20 @@ Ref normalize(const Arguments& args) {
 }
 
 Ref tokenize(const Arguments& args) {
-    // Each token becomes its dictionary as the scan meets it: no vector of
-    // the whole sequence, nor a copy of any token's text, is made.
-    Ref list = new_list(0);
-    for_each_token(args.text(0),
-                   [&list](const TokenView& token) { list_append(list, record_dict(token)); });
+    // The tokens become their dictionaries a batch at a time, as the scan
+    // meets them: no vector of tokens, nor a copy of any token's text, is
+    // made. The dictionaries wait in `dicts` so that the list is made once,
+    // with its final length, rather than grown item by item.
+    const std::string_view text = args.text(0);
+    std::vector<Ref> dicts;
+    dicts.reserve(std::min(text.size() / 4 + 1, kTokenBatch));
+    for_each_token(text, [&dicts](std::span<const TokenView> tokens) {
+        for (const TokenView& token : tokens) dicts.push_back(record_dict(token));
+    });
+    Ref list = new_list(static_cast<Py_ssize_t>(dicts.size()));
+    for (std::size_t i = 0; i < dicts.size(); ++i) {
+        list_set(list, static_cast<Py_ssize_t>(i), std::move(dicts[i]));
+    }
     return list;
 }
 

@@ -1,7 +1,9 @@
 #include "tokenizer/tokenizer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -248,18 +250,24 @@ void scan(std::string_view text, std::u32string_view c, Emit&& emit) {
 }
 
 // Decodes `text` and scans it; `start(n)` learns the number of code points
-// before the first token is emitted.
-template <class Start, class Emit>
-void decode_and_scan(std::string_view text, Start&& start, Emit&& emit) {
+// before the first token is emitted, and `finish()` runs after the last one,
+// while the text the tokens view is still there.
+template <class Start, class Emit, class Finish>
+void decode_and_scan(std::string_view text, Start&& start, Emit&& emit, Finish&& finish) {
     if (text.empty()) return;
     std::u32string c;
     const bool exact = decode_checked(text, c);
     start(c.size());
-    if (exact) return scan(text, c, emit);
+    if (exact) {
+        scan(text, c, emit);
+        finish();
+        return;
+    }
     // Malformed input (never produced by our callers): tokenize its repaired
     // form so that every token is still a substring of the text scanned.
     const std::string repaired = unicode::encode(c);
     scan(repaired, c, emit);
+    finish();
 }
 
 }  // namespace
@@ -276,14 +284,28 @@ std::vector<Token> tokenize(std::string_view text) {
         },
         [&tokens](const TokenView& token) {
             tokens.push_back(Token{std::string(token.text), token.char_offset, token.is_punct});
-        });
+        },
+        [] {});
     return tokens;
 }
 
-void for_each_token(std::string_view text, void* context, TokenCallback callback) {
+void for_each_token(std::string_view text, void* context, TokenBatchCallback callback) {
+    std::array<TokenView, kTokenBatch> batch;
+    std::size_t count = 0;
+    // The views point into the text scanned, which decode_and_scan keeps
+    // alive only while it runs: the last batch is handed over inside it.
     decode_and_scan(
         text, [](std::size_t) {},
-        [context, callback](const TokenView& token) { callback(context, token); });
+        [&](const TokenView& token) {
+            batch[count++] = token;
+            if (count == batch.size()) {
+                count = 0;
+                callback(context, std::span<const TokenView>(batch));
+            }
+        },
+        [&] {
+            if (count != 0) callback(context, std::span<const TokenView>(batch.data(), count));
+        });
 }
 
 }  // namespace qalamor

@@ -3,8 +3,10 @@
 // decimals and clock times), with code-point offsets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,22 +30,26 @@ struct TokenView {
     bool is_punct;
 };
 
-using TokenCallback = void (*)(void* context, const TokenView& token);
+// How many tokens for_each_token hands over at a time.
+inline constexpr std::size_t kTokenBatch = 64;
+
+using TokenBatchCallback = void (*)(void* context, std::span<const TokenView> tokens);
 
 // The tokens of `text`, exactly those tokenize() returns, handed to
-// `callback` one at a time in text order instead of collected in a vector,
-// so that a caller building its own form of each token keeps no copy of the
-// whole sequence. An exception thrown by the callback ends the scan and
-// passes to the caller.
-void for_each_token(std::string_view text, void* context, TokenCallback callback);
+// `callback` in text order, in batches of up to kTokenBatch, instead of
+// collected in one vector: a caller building its own form of each token
+// keeps no copy of the whole sequence, and its work and the scan's alternate
+// once per batch rather than once per token. An exception thrown by the
+// callback ends the scan and passes to the caller.
+void for_each_token(std::string_view text, void* context, TokenBatchCallback callback);
 
-// The same with any callable taking `const TokenView&`.
+// The same with any callable taking `std::span<const TokenView>`.
 template <class Visit>
 void for_each_token(std::string_view text, Visit&& visit) {
     using Callable = std::remove_reference_t<Visit>;
     void* context = const_cast<void*>(static_cast<const void*>(std::addressof(visit)));
-    for_each_token(text, context, [](void* context, const TokenView& token) {
-        (*static_cast<Callable*>(context))(token);
+    for_each_token(text, context, [](void* context, std::span<const TokenView> tokens) {
+        (*static_cast<Callable*>(context))(tokens);
     });
 }
 

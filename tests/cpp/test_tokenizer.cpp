@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +48,12 @@ struct Case {
 // The tokens for_each_token hands over, copied out as they arrive.
 std::vector<Token> visited(std::string_view text) {
     std::vector<Token> tokens;
-    for_each_token(text, [&tokens](const TokenView& t) {
-        tokens.push_back(Token{std::string(t.text), t.char_offset, t.is_punct});
+    for_each_token(text, [&tokens](std::span<const TokenView> batch) {
+        EXPECT_FALSE(batch.empty());
+        EXPECT_LE(batch.size(), kTokenBatch);
+        for (const TokenView& t : batch) {
+            tokens.push_back(Token{std::string(t.text), t.char_offset, t.is_punct});
+        }
     });
     return tokens;
 }
@@ -244,18 +250,31 @@ TEST(Tokenizer, MalformedBytesBecomeReplacementCharacters) {
               expected);
 }
 
-// A callback that throws ends the scan at that token; the exception reaches
+// A text of more tokens than one batch holds comes in several batches, with
+// nothing lost or repeated at their borders.
+TEST(Tokenizer, LongTextComesInBatches) {
+    std::string text;
+    for (std::size_t i = 0; i < 2 * kTokenBatch + 3; ++i) text += "w" + std::to_string(i) + ",";
+    EXPECT_EQ(describe(visited(text)), describe(tokenize(text)));
+    std::size_t batches = 0;
+    for_each_token(text, [&batches](std::span<const TokenView>) { ++batches; });
+    EXPECT_EQ(batches, 5u);  // 2 * (2 * kTokenBatch + 3) tokens
+}
+
+// A callback that throws ends the scan at that batch; the exception reaches
 // the caller of for_each_token.
 TEST(Tokenizer, ExceptionFromTheCallbackEndsTheScan) {
     struct Stop {};
-    std::vector<std::string> seen;
-    EXPECT_THROW(for_each_token("a b c d",
-                                [&seen](const TokenView& t) {
-                                    seen.emplace_back(t.text);
-                                    if (t.text == "b") throw Stop{};
+    std::string text;
+    for (std::size_t i = 0; i < 3 * kTokenBatch; ++i) text += "a ";
+    std::size_t batches = 0;
+    EXPECT_THROW(for_each_token(text,
+                                [&batches](std::span<const TokenView>) {
+                                    ++batches;
+                                    throw Stop{};
                                 }),
                  Stop);
-    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(batches, 1u);
 }
 
 // Every character except the separators ends up in exactly one token, in order.
