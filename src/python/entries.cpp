@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "codeswitch/codeswitch.hpp"
 #include "ner/ner_driver.hpp"
@@ -32,29 +35,11 @@ Ref record_list(const std::vector<Record>& records) {
     return list_of(records, [](const Record& record) { return record_dict(record); });
 }
 
-// A list of the final length with one converted object per record, in order.
-// Each record's own storage (its entries, its stem texts) is released as soon
-// as its object is made, while it is still in cache, rather than in a second
-// walk over all the records once the list is complete.
-template <typename Convert>
-Ref consumed_list(std::vector<TokenAnalysis>& records, Convert&& convert) {
-    Ref list = new_list(static_cast<Py_ssize_t>(records.size()));
-    Py_ssize_t i = 0;
-    for (TokenAnalysis& record : records) {
-        list_set(list, i++, convert(record));
-        record = TokenAnalysis{};
-    }
-    return list;
-}
-
 struct AnalyzeWriter {
-    Ref operator()(TokenRecords& result) const {
-        return consumed_list(result.records,
-                             [](const TokenAnalysis& record) { return record_dict(record); });
-    }
+    Ref operator()(const TokenRecords& result) const { return record_list(result.records); }
 
-    Ref operator()(CompactRecords& result) const {
-        return consumed_list(result.records, [](const TokenAnalysis& record) {
+    Ref operator()(const CompactRecords& result) const {
+        return list_of(result.records, [](const TokenAnalysis& record) {
             return record_dict(CompactRecord{record});
         });
     }
@@ -77,8 +62,7 @@ Ref analyze(const Arguments& args) {
     const std::string_view phrase = args.text(0);
     const auto mode = args.optional_text(1);
     const auto fields = args.text_list(2);
-    AnalyzeResult result = analyze_phrase(phrase, mode, fields);
-    return std::visit(AnalyzeWriter{}, result);
+    return std::visit(AnalyzeWriter{}, analyze_phrase(phrase, mode, fields));
 }
 
 Ref run_ner(const Arguments& args) {
