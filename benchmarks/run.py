@@ -22,7 +22,10 @@ time spent waiting for a core on a busy machine.
 Then, with the garbage collector disabled so that the module's own scaling is
 seen alone, the cost per token of the same corpus text cut into phrases of 10
 to 100,000 tokens, with the floor of each row and the growth against the
-shortest phrases; the time of `import qalamor` as `-X importtime` reports it;
+shortest phrases, for the function and for its floor. The floor's growth is
+what creating the same objects costs more per token when a call makes more of
+them; it understates that cost for the shortest phrases, where each
+`marshal.loads` call also pays its own fixed overhead; the time of `import qalamor` as `-X importtime` reports it;
 and the first call of each function in a fresh process.
 
     python benchmarks/run.py [--repeat N] [--corpus-lines N] [--max-tokens N]
@@ -188,7 +191,7 @@ def print_lengths(repeat, max_tokens):
     print(f"Cost per token by phrase length, {max_tokens:,} tokens per row, "
           f"garbage collector disabled")
     header = (f"{'function':<18}{'texts':<16}{'tokens':>9}{'ns/token':>10}{'floor ns':>10}"
-              f"{'× floor':>9}{'growth':>8}")
+              f"{'× floor':>9}{'growth':>8}{'floor growth':>14}")
     print(header)
     print("-" * len(header))
     batches = {kind: {n: phrases_of(lines, n, max_tokens) for n in lengths}
@@ -212,15 +215,16 @@ def print_lengths(repeat, max_tokens):
                         ours[n].append(one_pass(function, batches[kind][n]))
                         floors[n].append(one_pass(marshal.loads, blobs[n]))
                 del blobs
-                base = None
+                base = floor_base = None
                 for n in lengths:
                     tokens = counts[kind][n]
                     per_token = statistics.median(ours[n]) / tokens * 1e9
                     floor = statistics.median(floors[n]) / tokens * 1e9
                     ratio = statistics.median(a / b for a, b in zip(ours[n], floors[n]))
                     base = base or per_token
+                    floor_base = floor_base or floor
                     print(f"{name:<18}{kind:<16}{n:>9,}{per_token:>10.0f}{floor:>10.0f}"
-                          f"{ratio:>9.2f}{per_token / base:>8.2f}")
+                          f"{ratio:>9.2f}{per_token / base:>8.2f}{floor / floor_base:>14.2f}")
     finally:
         if enabled:
             gc.enable()

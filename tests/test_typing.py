@@ -175,7 +175,7 @@ def test_config_keys_are_the_five_switches(stub):
 # keeps every labelled value as an enumeration written by to_text; the stubs
 # must say the same.
 CORE = ROOT / "src"
-CORE_RECORD_NAMES = {"CompactRecord": "CompactToken", "EntitySpan": "Entity"}
+CORE_RECORD_NAMES = {"CompactRecord": "CompactToken", "EntitySpan": "Entity", "TokenView": "Token"}
 CORE_ENUMS = {  # alias in the stubs: (header, enumeration)
     "_Script": ("normalize/script.hpp", "Script"),
     "_Method": ("normalize/combined.hpp", "NormalizeMethod"),
@@ -194,7 +194,9 @@ def core_enum_texts(header, enum):
 
 
 def core_records():
-    """{record: [key, ...]} from the for_each_field descriptions of the core."""
+    """{record: [key, ...]} from the for_each_field descriptions of the core; a
+    description that only forwards to another one (Token to TokenView) is left
+    out, the one it forwards to gives the keys."""
     text = (CORE / "results" / "fields.hpp").read_text(encoding="utf-8")
     members = re.findall(r"(\w+),", re.search(r"enum class FieldKey[^{]*\{(.*?)\};", text, re.S).group(1))
     names = re.findall(r'"(\w+)"', re.search(r"kNames\[\] = \{(.*?)\};", text, re.S).group(1))
@@ -202,7 +204,8 @@ def core_records():
     return {CORE_RECORD_NAMES.get(m.group(1), m.group(1)):
             [key_text[key] for key in re.findall(r"FieldKey::(\w+)", m.group(2))]
             for m in re.finditer(r"void for_each_field\(const (\w+)& \w+, Visitor&& v\) \{(.*?)\n\}",
-                                 text, re.S)}
+                                 text, re.S)
+            if "FieldKey::" in m.group(2) or "for_each_field(" not in m.group(2)}
 
 
 def test_records_have_the_keys_of_the_core_descriptions(stub):

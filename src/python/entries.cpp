@@ -4,9 +4,13 @@
 // table, the argument binder and the text signature are all made from it.
 #include "python/entries.hpp"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "codeswitch/codeswitch.hpp"
 #include "ner/ner_driver.hpp"
@@ -89,7 +93,21 @@ Ref normalize(const Arguments& args) {
 }
 
 Ref tokenize(const Arguments& args) {
-    return record_list(qalamor::tokenize(args.text(0)));
+    // The tokens become their dictionaries a batch at a time, as the scan
+    // meets them: no vector of tokens, nor a copy of any token's text, is
+    // made. The dictionaries wait in `dicts` so that the list is made once,
+    // with its final length, rather than grown item by item.
+    const std::string_view text = args.text(0);
+    std::vector<Ref> dicts;
+    dicts.reserve(std::min(text.size() / 4 + 1, kTokenBatch));
+    for_each_token(text, [&dicts](std::span<const TokenView> tokens) {
+        for (const TokenView& token : tokens) dicts.push_back(record_dict(token));
+    });
+    Ref list = new_list(static_cast<Py_ssize_t>(dicts.size()));
+    for (std::size_t i = 0; i < dicts.size(); ++i) {
+        list_set(list, static_cast<Py_ssize_t>(i), std::move(dicts[i]));
+    }
+    return list;
 }
 
 Ref detect_script(const Arguments& args) {

@@ -139,10 +139,15 @@ constexpr std::string_view to_text(FieldKey key) noexcept {
 // ------------------------------------------------------------------ tokens
 
 template <class Visitor>
-void for_each_field(const Token& r, Visitor&& v) {
+void for_each_field(const TokenView& r, Visitor&& v) {
     v(FieldKey::text, r.text);
     v(FieldKey::is_punct, r.is_punct);
     v(FieldKey::char_offset, r.char_offset);
+}
+
+template <class Visitor>
+void for_each_field(const Token& r, Visitor&& v) {
+    for_each_field(TokenView{r.text, r.char_offset, r.is_punct}, v);
 }
 
 // ---------------------------------------------------------- normalization

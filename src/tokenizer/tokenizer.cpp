@@ -1,7 +1,9 @@
 #include "tokenizer/tokenizer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -204,15 +206,12 @@ bool decode_checked(std::string_view text, std::u32string& out) {
     return exact;
 }
 
-// The scan proper. `text` is the UTF-8 form of exactly the code points `c`,
-// so a token's bytes can be cut out of `text` by tracking the byte position.
-std::vector<Token> scan(std::string_view text, std::u32string_view c) {
+// The scan proper: `emit(TokenView)` once per token, in text order. `text` is
+// the UTF-8 form of exactly the code points `c`, so a token's bytes can be cut
+// out of `text` by tracking the byte position.
+template <class Emit>
+void scan(std::string_view text, std::u32string_view c, Emit&& emit) {
     const std::size_t n = c.size();
-    std::vector<Token> tokens;
-    // About one token per four code points, but a long text made of few
-    // tokens must not reserve memory in proportion to its length.
-    constexpr std::size_t kMaxReserved = 4096;
-    tokens.reserve(std::min(n / 4 + 1, kMaxReserved));
 
     // The word being built is always the contiguous run c[word_start..i), so
     // it is kept as a start position and cut out of the text once on flush.
@@ -223,8 +222,7 @@ std::vector<Token> scan(std::string_view text, std::u32string_view c) {
 
     auto flush = [&] {
         if (!in_word) return;
-        tokens.push_back(
-            Token{std::string(text.substr(word_byte, byte - word_byte)), word_start, false});
+        emit(TokenView{text.substr(word_byte, byte - word_byte), word_start, false});
         in_word = false;
     };
 
@@ -240,7 +238,7 @@ std::vector<Token> scan(std::string_view text, std::u32string_view c) {
             if (length != 0) {
                 std::size_t bytes = 0;
                 for (std::size_t j = i; j < i + length; ++j) bytes += utf8_length(c[j]);
-                tokens.push_back(Token{std::string(text.substr(byte, bytes)), i, false});
+                emit(TokenView{text.substr(byte, bytes), i, false});
                 i += length;
                 byte += bytes;
                 continue;
@@ -254,7 +252,7 @@ std::vector<Token> scan(std::string_view text, std::u32string_view c) {
         } else if (is_punctuation(cp) && !(cp == U'.' && decimal_rule(c, i)) &&
                    !(cp == U':' && clock_rule(c, i))) {
             flush();
-            tokens.push_back(Token{std::string(text.substr(byte, cp_bytes)), i, true});
+            emit(TokenView{text.substr(byte, cp_bytes), i, true});
         } else {
             if (!in_word) {
                 in_word = true;
@@ -275,19 +273,65 @@ std::vector<Token> scan(std::string_view text, std::u32string_view c) {
         ++i;
     }
     flush();
-    return tokens;
+}
+
+// Decodes `text` and scans it; `start(n)` learns the number of code points
+// before the first token is emitted, and `finish()` runs after the last one,
+// while the text the tokens view is still there.
+template <class Start, class Emit, class Finish>
+void decode_and_scan(std::string_view text, Start&& start, Emit&& emit, Finish&& finish) {
+    if (text.empty()) return;
+    std::u32string c;
+    const bool exact = decode_checked(text, c);
+    start(c.size());
+    if (exact) {
+        scan(text, c, emit);
+        finish();
+        return;
+    }
+    // Malformed input (never produced by our callers): tokenize its repaired
+    // form so that every token is still a substring of the text scanned.
+    const std::string repaired = unicode::encode(c);
+    scan(repaired, c, emit);
+    finish();
 }
 
 }  // namespace
 
 std::vector<Token> tokenize(std::string_view text) {
-    if (text.empty()) return {};
-    std::u32string c;
-    if (decode_checked(text, c)) return scan(text, c);
-    // Malformed input (never produced by our callers): tokenize its repaired
-    // form so that every token is still a substring of the text scanned.
-    const std::string repaired = unicode::encode(c);
-    return scan(repaired, c);
+    std::vector<Token> tokens;
+    decode_and_scan(
+        text,
+        [&tokens](std::size_t n) {
+            // About one token per four code points, but a long text made of
+            // few tokens must not reserve memory in proportion to its length.
+            constexpr std::size_t kMaxReserved = 4096;
+            tokens.reserve(std::min(n / 4 + 1, kMaxReserved));
+        },
+        [&tokens](const TokenView& token) {
+            tokens.push_back(Token{std::string(token.text), token.char_offset, token.is_punct});
+        },
+        [] {});
+    return tokens;
+}
+
+void for_each_token(std::string_view text, void* context, TokenBatchCallback callback) {
+    std::array<TokenView, kTokenBatch> batch;
+    std::size_t count = 0;
+    // The views point into the text scanned, which decode_and_scan keeps
+    // alive only while it runs: the last batch is handed over inside it.
+    decode_and_scan(
+        text, [](std::size_t) {},
+        [&](const TokenView& token) {
+            batch[count++] = token;
+            if (count == batch.size()) {
+                count = 0;
+                callback(context, std::span<const TokenView>(batch));
+            }
+        },
+        [&] {
+            if (count != 0) callback(context, std::span<const TokenView>(batch.data(), count));
+        });
 }
 
 }  // namespace qalamor

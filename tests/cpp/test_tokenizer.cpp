@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tokenizer/tokenizer.hpp"
@@ -42,10 +45,26 @@ struct Case {
     std::vector<Expected> expected;
 };
 
+// The tokens for_each_token hands over, copied out as they arrive.
+std::vector<Token> visited(std::string_view text) {
+    std::vector<Token> tokens;
+    for_each_token(text, [&tokens](std::span<const TokenView> batch) {
+        EXPECT_FALSE(batch.empty());
+        EXPECT_LE(batch.size(), kTokenBatch);
+        for (const TokenView& t : batch) {
+            tokens.push_back(Token{std::string(t.text), t.char_offset, t.is_punct});
+        }
+    });
+    return tokens;
+}
+
+// Each case is checked through both forms of the tokenizer.
 void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         EXPECT_EQ(describe(tokenize(c.input)), describe(c.expected))
             << c.name << ": input \"" << c.input << '"';
+        EXPECT_EQ(describe(visited(c.input)), describe(c.expected))
+            << c.name << " (for_each_token): input \"" << c.input << '"';
     }
 }
 
@@ -222,9 +241,40 @@ TEST(Tokenizer, PunctuationClass) {
 // Our callers always pass valid UTF-8; a malformed byte still must not shift
 // the offsets or cut a token out of the wrong bytes.
 TEST(Tokenizer, MalformedBytesBecomeReplacementCharacters) {
+    const std::string expected = describe(std::vector<Expected>{{"a\uFFFDb", 0}, {"c", 4}});
     EXPECT_EQ(describe(tokenize("a\xFF"
                                 "b c")),
-              describe(std::vector<Expected>{{"a\uFFFDb", 0}, {"c", 4}}));
+              expected);
+    EXPECT_EQ(describe(visited("a\xFF"
+                               "b c")),
+              expected);
+}
+
+// A text of more tokens than one batch holds comes in several batches, with
+// nothing lost or repeated at their borders.
+TEST(Tokenizer, LongTextComesInBatches) {
+    std::string text;
+    for (std::size_t i = 0; i < 2 * kTokenBatch + 3; ++i) text += "w" + std::to_string(i) + ",";
+    EXPECT_EQ(describe(visited(text)), describe(tokenize(text)));
+    std::size_t batches = 0;
+    for_each_token(text, [&batches](std::span<const TokenView>) { ++batches; });
+    EXPECT_EQ(batches, 5u);  // 2 * (2 * kTokenBatch + 3) tokens
+}
+
+// A callback that throws ends the scan at that batch; the exception reaches
+// the caller of for_each_token.
+TEST(Tokenizer, ExceptionFromTheCallbackEndsTheScan) {
+    struct Stop {};
+    std::string text;
+    for (std::size_t i = 0; i < 3 * kTokenBatch; ++i) text += "a ";
+    std::size_t batches = 0;
+    EXPECT_THROW(for_each_token(text,
+                                [&batches](std::span<const TokenView>) {
+                                    ++batches;
+                                    throw Stop{};
+                                }),
+                 Stop);
+    EXPECT_EQ(batches, 1u);
 }
 
 // Every character except the separators ends up in exactly one token, in order.
