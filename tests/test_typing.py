@@ -199,7 +199,7 @@ def core_records():
     out, the one it forwards to gives the keys."""
     text = (CORE / "results" / "fields.hpp").read_text(encoding="utf-8")
     members = re.findall(r"(\w+),", re.search(r"enum class FieldKey[^{]*\{(.*?)\};", text, re.S).group(1))
-    names = re.findall(r'"(\w+)"', re.search(r"kNames\[\] = \{(.*?)\};", text, re.S).group(1))
+    names = re.findall(r'"(\w+)"', re.search(r"kFieldKeyNames\[\] = \{(.*?)\};", text, re.S).group(1))
     key_text = dict(zip(members, names, strict=True))
     return {CORE_RECORD_NAMES.get(m.group(1), m.group(1)):
             [key_text[key] for key in re.findall(r"FieldKey::(\w+)", m.group(2))]
