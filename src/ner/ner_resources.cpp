@@ -331,8 +331,6 @@ bool is_boundary_text(std::string_view text, std::uint32_t entry) {
     if ((entry & kBoundary) != 0) return true;
     if (text == "أو" || text == kConjunction) return true;
     if (text.empty()) return false;
-    const auto lead = static_cast<unsigned char>(text.front());
-    if (lead < 0x80) return is_punctuation(lead);
     std::size_t pos = 0;
     return is_punctuation(unicode::decode_next(text, pos));
 }

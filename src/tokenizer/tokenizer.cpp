@@ -182,22 +182,6 @@ bool decode_checked(std::string_view text, std::u32string& out) {
     std::size_t pos = 0;
     const std::size_t size = text.size();
     while (pos < size) {
-        // ASCII and the two-byte characters (the Arabic block among them)
-        // decoded in line; anything else by decode_next.
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++pos;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < size) {
-            const auto next = static_cast<unsigned char>(text[pos + 1]);
-            if ((next & 0xC0) == 0x80) {
-                out.push_back((static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F));
-                pos += 2;
-                continue;
-            }
-        }
         const std::size_t before = pos;
         const char32_t cp = unicode::decode_next(text, pos);
         exact &= (pos - before == utf8_length(cp));

@@ -28,7 +28,7 @@ inline std::size_t encoded_length(char32_t cp) noexcept {
 
 }  // namespace
 
-char32_t decode_next(std::string_view text, std::size_t& pos) noexcept {
+char32_t decode_next_slow(std::string_view text, std::size_t& pos) noexcept {
     const std::size_t size = text.size();
     if (pos >= size) {
         pos = size;

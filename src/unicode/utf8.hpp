@@ -10,9 +10,31 @@
 
 namespace qalamor::unicode {
 
+// decode_next for the characters it does not decide in line.
+char32_t decode_next_slow(std::string_view text, std::size_t& pos) noexcept;
+
 // Decodes one code point starting at byte `pos`; advances `pos` past it.
 // Malformed bytes (never produced by our callers) decode as U+FFFD, one byte.
-char32_t decode_next(std::string_view text, std::size_t& pos) noexcept;
+// ASCII and the two-byte characters (the Arabic block among them) are
+// decoded in line; the rest by decode_next_slow.
+inline char32_t decode_next(std::string_view text, std::size_t& pos) noexcept {
+    const std::size_t size = text.size();
+    if (pos < size) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
+            ++pos;
+            return lead;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < size) {
+            const auto next = static_cast<unsigned char>(text[pos + 1]);
+            if ((next & 0xC0) == 0x80) {
+                pos += 2;
+                return (static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+            }
+        }
+    }
+    return decode_next_slow(text, pos);
+}
 
 // Appends the UTF-8 form of `cp` to `out`.
 void append_utf8(std::string& out, char32_t cp);
