@@ -10,6 +10,11 @@ in the same run:
   process (start-up included);
 - tool, N threads: the same with one thread per core.
 
+Each run writes a new file: the previous run's output is removed before the
+clock starts, for every path alike. Replacing a file that was written a moment
+ago makes the file system wait for that file's own write-back first, a cost
+of the loop that a one-off run does not have.
+
 The input is the shared Darija corpus (both files), repeated to --lines lines.
 The tool's output is checked to be byte-identical to the Python path's.
 Ratios: each row against the Python path, and all cores against one thread.
@@ -62,6 +67,7 @@ def load_input(lines):
 
 def python_path(function, texts, out_path):
     """(wall seconds, CPU seconds) of the Python path."""
+    out_path.unlink(missing_ok=True)
     start, cpu = time.perf_counter(), time.process_time()
     with open(out_path, "w", encoding="utf-8") as out:
         for text in texts:
@@ -77,6 +83,7 @@ def children_cpu():
 
 def tool_path(tool, command, threads, in_path, out_path):
     """(wall seconds, CPU seconds of all its threads) of one run of the tool."""
+    out_path.unlink(missing_ok=True)
     start, cpu = time.perf_counter(), children_cpu()
     subprocess.run([tool, command, "--threads", str(threads), str(in_path), "-o", str(out_path)],
                    check=True)

@@ -506,6 +506,23 @@ def test_progress_summary():
     assert quiet.stderr == b""
 
 
+@pytest.mark.parametrize("threads", ["1", "2"])
+def test_counts_and_messages_over_many_batches(threads):
+    # Lines are processed in batches of a few hundred whose buffers are
+    # reused: each fault is reported once, on its own line, and the counts
+    # add up over the whole run.
+    bad = {3, 400, 999}
+    data = b"".join(b"\xff\n" if n in bad else b"salam khouya\n" for n in range(1, 1001))
+    result = run(["tokenize", "--progress", "--threads", threads], data)
+    assert result.returncode == 1
+    *messages, summary = result.stderr.decode().splitlines()
+    assert [m.split(":")[1] for m in messages] == [f" <stdin>, line {n}, byte 1" for n in sorted(bad)]
+    assert summary.startswith("qalamor: 1000 lines, 1994 tokens, ")
+    assert summary.endswith(" s, 3 errors")
+    lines = result.stdout.decode().splitlines()
+    assert [n for n, line in enumerate(lines, 1) if line.startswith('{"error"')] == sorted(bad)
+
+
 def test_help_and_version():
     version = run(["--version"])
     assert version.returncode == 0

@@ -54,7 +54,23 @@ struct Batch {
     bool strict_stop = false;      // output ends before the faulty line
     bool out_of_memory = false;    // processing stopped when an allocation failed
     bool done = false;             // guarded by the run's mutex
+
+    // Empties the batch for its next use; the buffers keep the memory they
+    // grew to, so a long run does not allocate (and fault in) fresh pages
+    // for every batch.
+    void reset() {
+        lines.clear();
+        input.clear();
+        output.clear();
+        messages.clear();
+        lines_done = tokens = faults = bytes_read = first_line = 0;
+        strict_stop = out_of_memory = done = false;
+    }
 };
+
+// A batch whose output grew past this (a few lines with very long results)
+// is freed after writing rather than kept for reuse.
+constexpr std::size_t kKeepOutputBytes = std::size_t{16} << 20;
 
 std::string system_message(int error) {
     return std::strerror(error);
@@ -97,6 +113,8 @@ class Run {
     bool write_ready(bool wait_for_room);
     bool write_batch(Batch& batch);
     bool stop(RunEnd end);
+    std::unique_ptr<Batch> take_batch();
+    void recycle(std::unique_ptr<Batch> batch);
 
     const PipelineSettings& settings_;
     const CommandRunner& runner_;
@@ -108,6 +126,7 @@ class Run {
 
     std::unique_ptr<Batch> current_ = std::make_unique<Batch>();
     std::deque<std::unique_ptr<Batch>> in_flight_;  // in input order
+    std::vector<std::unique_ptr<Batch>> spare_;     // written, ready for reuse
     std::uint64_t bytes_read_ = 0;
     std::uint64_t bytes_cut_ = 0;  // about the input bytes of the lines cut so far
     std::uint64_t lines_cut_ = 0;  // lines handed to batches so far
@@ -245,6 +264,23 @@ bool Run::stop(RunEnd end) {
     return false;
 }
 
+std::unique_ptr<Batch> Run::take_batch() {
+    if (spare_.empty()) return std::make_unique<Batch>();
+    std::unique_ptr<Batch> batch = std::move(spare_.back());
+    spare_.pop_back();
+    return batch;
+}
+
+// At most max_in_flight_ + 1 batches exist at once, so the spares are
+// bounded too.
+void Run::recycle(std::unique_ptr<Batch> batch) {
+    if (batch->output.capacity() > kKeepOutputBytes || batch->input.capacity() > 2 * kBatchBytes) {
+        return;
+    }
+    batch->reset();
+    spare_.push_back(std::move(batch));
+}
+
 bool Run::write_batch(Batch& batch) {
     // A batch done after memory ran out may have stopped part-way, even one
     // before the batch that failed: none of it is written.
@@ -289,6 +325,7 @@ bool Run::write_ready(bool wait_for_room) {
         }
         if (interrupted()) return stop(RunEnd::interrupted);
         if (!write_batch(front)) return false;
+        recycle(std::move(in_flight_.front()));
         in_flight_.pop_front();
     }
     return true;
@@ -296,14 +333,16 @@ bool Run::write_ready(bool wait_for_room) {
 
 bool Run::cut_batch() {
     if (current_->lines.empty()) return true;
-    std::unique_ptr<Batch> batch = std::exchange(current_, std::make_unique<Batch>());
+    std::unique_ptr<Batch> batch = std::exchange(current_, take_batch());
     batch->bytes_read = std::min(bytes_cut_, bytes_read_);
     batch->first_line = lines_cut_;
     lines_cut_ += batch->lines.size();
     if (workers_.empty()) {
         process(*batch, scratch_);
         if (interrupted()) return stop(RunEnd::interrupted);
-        return write_batch(*batch);
+        if (!write_batch(*batch)) return false;
+        recycle(std::move(batch));
+        return true;
     }
     Batch* queued = batch.get();
     in_flight_.push_back(std::move(batch));
