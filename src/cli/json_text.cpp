@@ -45,6 +45,10 @@ void append_json_string(std::string& out, std::string_view text) {
             continue;
         }
         if (c >= 0x80) {
+            if (pos + 8 <= size && four_two_byte_sequences(text.data() + pos)) {
+                pos += 8;
+                continue;
+            }
             const std::size_t n = sequence_length(text, pos);
             if (n != 0) {
                 pos += n;

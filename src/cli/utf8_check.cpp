@@ -95,6 +95,10 @@ std::optional<Utf8Error> find_utf8_error(std::string_view text) noexcept {
             ++pos;
             continue;
         }
+        if (pos + 8 <= size && four_two_byte_sequences(text.data() + pos)) {
+            pos += 8;
+            continue;
+        }
         const std::size_t n = sequence_length(text, pos);
         if (n == 0) {
             return Utf8Error{pos, classify(text, pos), static_cast<unsigned char>(text[pos])};

@@ -21,19 +21,29 @@ constexpr std::string_view kArabicDecimalSeparator = "٫";  // U+066B
 
 constexpr std::uint64_t kMaxWhole = 4294967295u;
 
-// Whether the text holds at least one digit. Works on bytes: an Arabic-Indic
-// digit is the two-byte sequence D9 A0 to D9 A9, and in valid UTF-8 a D9 byte
-// always starts a character.
-bool has_digit(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+// What one pass over a token's bytes tells: whether it holds a digit and
+// whether it holds an "@". Works on bytes: an Arabic-Indic digit is the
+// two-byte sequence D9 A0 to D9 A9, and in valid UTF-8 a D9 byte always
+// starts a character.
+struct ByteFacts {
+    bool digit = false;
+    bool at_sign = false;
+};
+
+ByteFacts byte_facts(std::string_view text) {
+    ByteFacts facts;
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (is_ascii_digit(byte)) return true;
-        if (byte == 0xD9 && i + 1 < text.size()) {
+        if (byte < 0x80) {
+            facts.digit |= is_ascii_digit(byte);
+            facts.at_sign |= byte == '@';
+        } else if (byte == 0xD9 && i + 1 < size) {
             const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0xA0 && next <= 0xA9) return true;
+            facts.digit |= next >= 0xA0 && next <= 0xA9;
         }
     }
-    return false;
+    return facts;
 }
 
 bool all_punctuation(std::string_view text) {
@@ -214,12 +224,16 @@ bool is_number_with_day_part(std::string_view text) {
 
 std::optional<SemanticLabel> classify_shape(std::string_view text) {
     if (all_punctuation(text)) return SemanticLabel::PUNCT;
-    if (has_email_shape(text)) return SemanticLabel::EMAIL;
-    if (has_web_address_prefix(text)) return SemanticLabel::URL;
+    const ByteFacts facts = byte_facts(text);
+    if (facts.at_sign && has_email_shape(text)) return SemanticLabel::EMAIL;
+    if (!text.empty() && (text.front() == 'h' || text.front() == 'w') &&
+        has_web_address_prefix(text)) {
+        return SemanticLabel::URL;
+    }
     // Most words hold no digit; of the rules below only the percentage, the
     // decimal ("٫" alone) and the decade with the article ("التسعينات") can
     // match such a text, so the others are skipped for it.
-    if (!has_digit(text)) {
+    if (!facts.digit) {
         if (is_percentage(text)) return SemanticLabel::PERCENT;
         // Without digits a decimal is a separator alone, and a decade the
         // article form.

@@ -6,17 +6,21 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/json_text.hpp"
 #include "cli/line_splitter.hpp"
+#include "cli/utf8_check.hpp"
 
 namespace {
 
 using qalamor::cli::append_json_double;
 using qalamor::cli::append_json_string;
+using qalamor::cli::find_utf8_error;
+using qalamor::cli::invalid_sequence_length;
 using qalamor::cli::LineSplitter;
 using qalamor::cli::RawLine;
 
@@ -270,6 +274,61 @@ TEST(JsonString, EscapesAndReplacesAsPython) {
         std::string out;
         append_json_string(out, c.bytes);
         EXPECT_EQ(out, c.json);
+    }
+}
+
+// Runs of two-byte characters are checked eight bytes at a time. One wrong
+// byte anywhere in such a run must be found and replaced exactly as the
+// sequence-by-sequence reading finds and replaces it.
+struct SlowReading {
+    std::string json = "\"";
+    std::optional<std::size_t> first_error;
+};
+
+SlowReading read_slowly(std::string_view text) {
+    SlowReading r;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        const std::size_t n = lead < 0x80 ? 1 : qalamor::cli::valid_sequence_length(text, pos);
+        if (n != 0) {
+            r.json.append(text.substr(pos, n));
+            pos += n;
+            continue;
+        }
+        if (!r.first_error) r.first_error = pos;
+        r.json.append("\xEF\xBF\xBD");
+        pos += invalid_sequence_length(text, pos);
+    }
+    r.json.push_back('"');
+    return r;
+}
+
+TEST(Utf8, OneWrongByteInARunOfTwoByteCharacters) {
+    // Twelve Arabic letters, after 0 to 2 ASCII bytes so that blocks start
+    // at every alignment.
+    const std::string letters =
+        "\xD9\x88\xD8\xA7\xD8\xB4\xD9\x86\xD8\xAA\xD8\xA7\xD9\x84\xD8\xA8\xD9\x8A\xD8\xAA\xD8\xAC"
+        "\xD9\x85";
+    const unsigned char wrong[] = {0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE2,
+                                   0xF0, 0xFF, 0x80, 0xBF, 0x41, 0x00};
+    for (const std::string prefix : {"", "a", "ab"}) {
+        const std::string base = prefix + letters;
+        for (std::size_t at = 0; at < base.size(); ++at) {
+            for (const unsigned char byte : wrong) {
+                std::string text = base;
+                text[at] = static_cast<char>(byte);
+                if (byte == 0) text.erase(at, 1);  // a sequence cut short
+                const SlowReading expected = read_slowly(text);
+                const auto error = find_utf8_error(text);
+                ASSERT_EQ(error ? std::optional(error->offset) : std::nullopt, expected.first_error)
+                    << "byte " << int(byte) << " at " << at << " after " << prefix.size();
+                std::string json;
+                append_json_string(json, text);
+                ASSERT_EQ(json, expected.json)
+                    << "byte " << int(byte) << " at " << at << " after " << prefix.size();
+            }
+        }
     }
 }
 
