@@ -3,15 +3,17 @@
 // over std::string_view.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "unicode/utf8.hpp"
+
 namespace qalamor::cli {
+
+using unicode::four_two_byte_sequences;
 
 // Length (2 to 4) of the valid multi-byte sequence starting at `text[pos]`,
 // or 0 when the bytes there do not form one. Overlong forms, encoded
@@ -33,27 +35,6 @@ inline std::size_t sequence_length(std::string_view text, std::size_t pos) noexc
         return 3;
     }
     return valid_sequence_length(text, pos);
-}
-
-// Whether the eight bytes at `p` are four valid two-byte sequences: lead
-// bytes 0xC2 to 0xDF, each followed by a continuation byte. A run of Arabic
-// letters is made of these, so a scan that stands at the start of a
-// sequence can step over such a block at once.
-inline bool four_two_byte_sequences(const char* p) noexcept {
-    if constexpr (std::endian::native != std::endian::little) {
-        return false;
-    } else {
-        std::uint64_t block;
-        std::memcpy(&block, p, 8);
-        // In memory order, lead bytes (110xxxxx) at even offsets and
-        // continuation bytes (10xxxxxx) at odd ones.
-        if ((block & 0xC0E0C0E0C0E0C0E0ull) != 0x80C080C080C080C0ull) return false;
-        // A lead byte 0xC0 or 0xC1 (an overlong form) has bits 1 to 4 clear;
-        // adding 0x7F to those bits carries into bit 7 unless they are.
-        constexpr std::uint64_t kLeadBits = 0x001E001E001E001Eull;
-        constexpr std::uint64_t kLeadHigh = 0x0080008000800080ull;
-        return (((block & kLeadBits) + 0x007F007F007F007Full) & kLeadHigh) == kLeadHigh;
-    }
 }
 
 // Number of bytes, at least 1, of the invalid sequence starting at

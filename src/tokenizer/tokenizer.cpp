@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -176,17 +178,48 @@ bool clock_rule(std::u32string_view c, std::size_t i) noexcept {
 
 // Decodes `text` into `out`. Returns false if some byte sequence was malformed
 // (decoded as U+FFFD with a byte length that no longer matches the input).
+// Runs of ASCII and of two-byte characters are decoded eight bytes at a time.
 bool decode_checked(std::string_view text, std::u32string& out) {
-    out.reserve(unicode::code_point_count(text));
+    // Valid UTF-8 holds exactly this many code points; malformed bytes can
+    // only add more (a stray continuation byte decodes as one U+FFFD), and
+    // the output grows for those below.
+    out.resize(unicode::code_point_count(text));
+    std::size_t written = 0;
     bool exact = true;
     std::size_t pos = 0;
     const std::size_t size = text.size();
+    const char* bytes = text.data();
     while (pos < size) {
+        if (pos + 8 <= size) {
+            std::uint64_t block;
+            std::memcpy(&block, bytes + pos, 8);
+            char32_t* dst = out.data() + written;
+            const std::size_t room = out.size() - written;
+            if ((block & 0x8080808080808080ull) == 0 && room >= 8) {
+                for (std::size_t k = 0; k < 8; ++k)
+                    dst[k] = static_cast<unsigned char>(bytes[pos + k]);
+                pos += 8;
+                written += 8;
+                continue;
+            }
+            if (room >= 4 && unicode::four_two_byte_sequences(bytes + pos)) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const auto lead = static_cast<unsigned char>(bytes[pos + 2 * k]);
+                    const auto next = static_cast<unsigned char>(bytes[pos + 2 * k + 1]);
+                    dst[k] = (static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+                }
+                pos += 8;
+                written += 4;
+                continue;
+            }
+        }
         const std::size_t before = pos;
         const char32_t cp = unicode::decode_next(text, pos);
         exact &= (pos - before == utf8_length(cp));
-        out.push_back(cp);
+        if (written == out.size()) out.resize(written + (size - pos) + 1);
+        out[written++] = cp;
     }
+    out.resize(written);
     return exact;
 }
 

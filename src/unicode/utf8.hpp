@@ -1,10 +1,13 @@
 // UTF-8 decoding and encoding for text that is already known to be valid
 // UTF-8 (it always comes from a Python str or from an earlier stage of this
-// module), plus code-point counting.
+// module), plus code-point counting and a quick test for runs of two-byte
+// characters.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,6 +37,27 @@ inline char32_t decode_next(std::string_view text, std::size_t& pos) noexcept {
         }
     }
     return decode_next_slow(text, pos);
+}
+
+// Whether the eight bytes at `p` are four valid two-byte sequences: lead
+// bytes 0xC2 to 0xDF, each followed by a continuation byte. A run of Arabic
+// letters is made of these, so a scan that stands at the start of a
+// sequence can step over such a block at once.
+inline bool four_two_byte_sequences(const char* p) noexcept {
+    if constexpr (std::endian::native != std::endian::little) {
+        return false;
+    } else {
+        std::uint64_t block;
+        std::memcpy(&block, p, 8);
+        // In memory order, lead bytes (110xxxxx) at even offsets and
+        // continuation bytes (10xxxxxx) at odd ones.
+        if ((block & 0xC0E0C0E0C0E0C0E0ull) != 0x80C080C080C080C0ull) return false;
+        // A lead byte 0xC0 or 0xC1 (an overlong form) has bits 1 to 4 clear;
+        // adding 0x7F to those bits carries into bit 7 unless they are.
+        constexpr std::uint64_t kLeadBits = 0x001E001E001E001Eull;
+        constexpr std::uint64_t kLeadHigh = 0x0080008000800080ull;
+        return (((block & kLeadBits) + 0x007F007F007F007Full) & kLeadHigh) == kLeadHigh;
+    }
 }
 
 // Appends the UTF-8 form of `cp` to `out`.

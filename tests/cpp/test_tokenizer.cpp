@@ -239,15 +239,28 @@ TEST(Tokenizer, PunctuationClass) {
 }
 
 // Our callers always pass valid UTF-8; a malformed byte still must not shift
-// the offsets or cut a token out of the wrong bytes.
+// the offsets or cut a token out of the wrong bytes. Stray continuation bytes
+// each become one character more than the text was counted to hold, and runs
+// of letters after them are still read eight bytes at a time.
 TEST(Tokenizer, MalformedBytesBecomeReplacementCharacters) {
-    const std::string expected = describe(std::vector<Expected>{{"a\uFFFDb", 0}, {"c", 4}});
-    EXPECT_EQ(describe(tokenize("a\xFF"
-                                "b c")),
-              expected);
-    EXPECT_EQ(describe(visited("a\xFF"
-                               "b c")),
-              expected);
+    const std::string letters = "\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631";
+    std::string replaced;
+    for (int i = 0; i < 10; ++i) replaced += "\uFFFD";
+    run_cases({
+        {"invalid byte inside a word",
+         "a\xFF"
+         "b c",
+         {{"a\uFFFDb", 0}, {"c", 4}}},
+        {"stray continuation bytes before letters",
+         std::string(10, '\x80') + " " + letters + " abcdefghij",
+         {{replaced, 0}, {letters, 11}, {"abcdefghij", 22}}},
+        {"stray continuation byte inside letters",
+         letters.substr(0, 6) + "\x80" + letters.substr(6) + " x",
+         {{letters.substr(0, 6) + "\uFFFD" + letters.substr(6), 0}, {"x", 12}}},
+        {"overlong lead byte inside letters",
+         letters.substr(0, 4) + "\xC0\xAF" + letters.substr(4),
+         {{letters.substr(0, 4) + "\uFFFD\uFFFD" + letters.substr(4), 0}}},
+    });
 }
 
 // A text of more tokens than one batch holds comes in several batches, with
