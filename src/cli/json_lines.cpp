@@ -9,14 +9,16 @@ class JsonLines final : public OutputFormat {
   public:
     void result(std::string& out, std::uint64_t, std::string_view,
                 const Outcome& outcome) const override {
-        append_json(out, outcome);
-        out.push_back('\n');
+        JsonOut json(out);
+        append_json(json, outcome);
+        json.push_back('\n');
     }
 
     void fault(std::string& out, std::uint64_t, std::string_view message) const override {
-        out.append("{\"error\": ");
-        append_json_string(out, message);
-        out.append("}\n");
+        JsonOut json(out);
+        json.append("{\"error\": ");
+        append_json_string(json, message);
+        json.append("}\n");
     }
 };
 

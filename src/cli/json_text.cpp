@@ -15,11 +15,13 @@ constexpr char kHex[] = "0123456789abcdef";
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
+void append_json_string(JsonOut& out, std::string_view text) {
     out.push_back('"');
     std::size_t pos = 0;
     std::size_t run = 0;  // start of the bytes copied as they are
-    const auto flush = [&](std::size_t end) { out.append(text.data() + run, end - run); };
+    const auto flush = [&](std::size_t end) {
+        out.append(std::string_view(text.data() + run, end - run));
+    };
     const std::size_t size = text.size();
     while (pos < size) {
         const auto c = static_cast<unsigned char>(text[pos]);
@@ -85,7 +87,7 @@ void append_json_string(std::string& out, std::string_view text) {
                 break;
             default: {
                 const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-                out.append(escape, sizeof escape);
+                out.append(std::string_view(escape, sizeof escape));
             }
         }
         run = ++pos;
@@ -94,13 +96,14 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void append_json_uint(std::string& out, std::uint64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+void append_json_uint(JsonOut& out, std::uint64_t value) {
+    constexpr std::size_t kMaxDigits = 20;
+    char* const start = out.reserve(kMaxDigits);
+    const auto result = std::to_chars(start, start + kMaxDigits, value);
+    out.advance(static_cast<std::size_t>(result.ptr - start));
 }
 
-void append_json_double(std::string& out, double value) {
+void append_json_double(JsonOut& out, double value) {
     if (std::isnan(value)) {
         out.append("NaN");
         return;
@@ -135,22 +138,22 @@ void append_json_double(std::string& out, double value) {
         if (point <= 0) {
             out.append("0.");
             out.append(static_cast<std::size_t>(-point), '0');
-            out.append(digits, ndigits);
+            out.append(std::string_view(digits, ndigits));
         } else if (static_cast<std::size_t>(point) >= ndigits) {
-            out.append(digits, ndigits);
+            out.append(std::string_view(digits, ndigits));
             out.append(static_cast<std::size_t>(point) - ndigits, '0');
             out.append(".0");
         } else {
-            out.append(digits, static_cast<std::size_t>(point));
+            out.append(std::string_view(digits, static_cast<std::size_t>(point)));
             out.push_back('.');
-            out.append(digits + point, ndigits - static_cast<std::size_t>(point));
+            out.append(std::string_view(digits + point, ndigits - static_cast<std::size_t>(point)));
         }
         return;
     }
     out.push_back(digits[0]);
     if (ndigits > 1) {
         out.push_back('.');
-        out.append(digits + 1, ndigits - 1);
+        out.append(std::string_view(digits + 1, ndigits - 1));
     }
     out.push_back('e');
     out.push_back(exponent < 0 ? '-' : '+');

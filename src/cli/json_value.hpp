@@ -5,6 +5,7 @@
 // text.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -22,36 +23,53 @@
 namespace qalamor::cli {
 
 template <class T>
-void append_json(std::string& out, const T& value);
+void append_json(JsonOut& out, const T& value);
 
 // `"key": ` for every key, and `, "key": ` for a key after the first, made
-// once from the keys' own text, so that a member costs one append.
-struct MemberPrefixes {
-    std::array<std::string, kFieldKeyCount> first;
-    std::array<std::string, kFieldKeyCount> next;
+// once from the keys' own text and kept in fixed-size arrays, so that a
+// member costs one fixed-size copy.
+struct MemberPrefix {
+    char text[32];
+    std::size_t size;
 };
 
-inline const MemberPrefixes kMemberPrefixes = [] {
-    MemberPrefixes prefixes;
+static_assert(std::ranges::all_of(kFieldKeyNames, [](std::string_view key) {
+    return std::size(", \"\": ") + key.size() <= std::size(MemberPrefix{}.text);
+}));
+
+struct MemberPrefixes {
+    std::array<MemberPrefix, kFieldKeyCount> first;
+    std::array<MemberPrefix, kFieldKeyCount> next;
+};
+
+inline constexpr MemberPrefixes kMemberPrefixes = [] {
+    MemberPrefixes prefixes{};
     for (std::size_t i = 0; i < kFieldKeyCount; ++i) {
-        std::string& first = prefixes.first[i];
-        first.append("\"");
-        first.append(to_text(static_cast<FieldKey>(i)));
-        first.append("\": ");
-        prefixes.next[i] = ", " + first;
+        const std::string_view key = kFieldKeyNames[i];
+        for (const auto& [prefix, separator] :
+             {std::pair{&prefixes.first[i], std::string_view("\"")},
+              std::pair{&prefixes.next[i], std::string_view(", \"")}}) {
+            std::size_t n = 0;
+            for (char c : separator) prefix->text[n++] = c;
+            for (char c : key) prefix->text[n++] = c;
+            for (char c : std::string_view("\": ")) prefix->text[n++] = c;
+            prefix->size = n;
+        }
     }
     return prefixes;
 }();
 
 // Writes the fields of one record as the members of a JSON object.
 struct JsonMembers {
-    std::string& out;
+    JsonOut& out;
     bool first = true;
 
     template <class T>
     void operator()(FieldKey key, const T& value) {
         const auto index = static_cast<std::size_t>(key);
-        out.append(first ? kMemberPrefixes.first[index] : kMemberPrefixes.next[index]);
+        const MemberPrefix& prefix =
+            first ? kMemberPrefixes.first[index] : kMemberPrefixes.next[index];
+        out.append_padded(prefix.text, prefix.size);
         first = false;
         append_json(out, value);
     }
@@ -73,7 +91,7 @@ template <class... T>
 struct IsVariant<std::variant<T...>> : std::true_type {};
 
 template <class Items, class Item>
-void append_json_list(std::string& out, const Items& items, Item&& item) {
+void append_json_list(JsonOut& out, const Items& items, Item&& item) {
     out.push_back('[');
     bool first = true;
     for (const auto& element : items) {
@@ -84,25 +102,25 @@ void append_json_list(std::string& out, const Items& items, Item&& item) {
     out.push_back(']');
 }
 
-inline void append_json_value(std::string& out, const TokenRecords& r) {
+inline void append_json_value(JsonOut& out, const TokenRecords& r) {
     append_json(out, r.records);
 }
 
-inline void append_json_value(std::string& out, const CompactRecords& r) {
+inline void append_json_value(JsonOut& out, const CompactRecords& r) {
     append_json_list(out, r.records,
                      [&](const TokenAnalysis& record) { append_json(out, CompactRecord{record}); });
 }
 
-inline void append_json_value(std::string& out, const SelectedRecords& r) {
+inline void append_json_value(JsonOut& out, const SelectedRecords& r) {
     append_json_list(out, r.records, [&](const TokenAnalysis& record) {
         append_json(out, SelectedFields{record, r.fields});
     });
 }
 
 template <class T>
-void append_json(std::string& out, const T& value) {
+void append_json(JsonOut& out, const T& value) {
     if constexpr (std::is_same_v<T, bool>) {
-        out.append(value ? "true" : "false");
+        out.append(value ? std::string_view("true") : std::string_view("false"));
     } else if constexpr (std::is_unsigned_v<T>) {
         append_json_uint(out, value);
     } else if constexpr (std::is_same_v<T, double>) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ using qalamor::cli::append_json_double;
 using qalamor::cli::append_json_string;
 using qalamor::cli::find_utf8_error;
 using qalamor::cli::invalid_sequence_length;
+using qalamor::cli::JsonOut;
 using qalamor::cli::LineSplitter;
 using qalamor::cli::RawLine;
 
@@ -275,6 +277,41 @@ TEST(JsonString, EscapesAndReplacesAsPython) {
         append_json_string(out, c.bytes);
         EXPECT_EQ(out, c.json);
     }
+}
+
+// The writer's buffer grows the string ahead of the writing and cuts it back
+// at the end: what it leaves must be exactly the string's earlier content
+// followed by every piece, across many steps of growth, and whatever was
+// written before an exception.
+TEST(JsonOut, LeavesExactlyWhatWasAppended) {
+    static constexpr char kPadded[32] = "\"padded\": and bytes past it";
+    for (const std::size_t pieces : {0, 1, 7, 300, 20000}) {
+        std::string target = "earlier content\n";
+        std::string expected = target;
+        {
+            JsonOut out(target);
+            for (std::size_t i = 0; i < pieces; ++i) {
+                const std::string text(i % 97, static_cast<char>('a' + i % 26));
+                out.append(text);
+                out.push_back(',');
+                out.append(i % 5, '0');
+                out.append_padded(kPadded, 10);
+                char* room = out.reserve(3);
+                room[0] = 'x';
+                out.advance(1);
+                expected += text + "," + std::string(i % 5, '0') + "\"padded\": x";
+            }
+        }
+        EXPECT_EQ(target, expected) << pieces << " pieces";
+    }
+    std::string target = "kept";
+    try {
+        JsonOut out(target);
+        out.append(" and this");
+        throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(target, "kept and this");
 }
 
 // Runs of two-byte characters are checked eight bytes at a time. One wrong
