@@ -74,8 +74,9 @@ class JsonOut {
     // bytes zeroed ahead of the writing stay in proportion to what is
     // written, and the string's own capacity grows geometrically.
     [[gnu::noinline]] void grow(std::size_t n) {
-        end_ = size_ + std::max({n, kFirstStep, size_ - start_});
-        target_.resize(end_);
+        const std::size_t end = size_ + std::max({n, kFirstStep, size_ - start_});
+        target_.resize(end);  // may throw; the buffer is then unchanged
+        end_ = end;
         data_ = target_.data();
     }
 
