@@ -145,6 +145,25 @@ void append_share(std::string& out, double share) {
     out.append(buffer.data(), result.ptr);
 }
 
+// `<TAG class="KIND c-SWATCH" data-ATTRIBUTE="LABEL" title="LABEL">`: the
+// opening of an element around one labelled piece of a line (an entity, a
+// token's language), coloured by its label's swatch and naming the label.
+struct LabelledElement {
+    std::string_view tag;
+    std::string_view kind;
+    std::string_view attribute;
+};
+
+void open_labelled(std::string& out, const LabelledElement& element, std::string_view swatch,
+                   std::string_view label) {
+    out.append("<").append(element.tag).append(" class=\"").append(element.kind);
+    out.append(" c-").append(swatch).append("\" data-").append(element.attribute).append("=\"");
+    append_html_text(out, label);
+    out.append("\" title=\"");
+    append_html_text(out, label);
+    out.append("\">");
+}
+
 // "1 line", "2 lines".
 std::string count_of(std::uint64_t n, std::string_view thing) {
     std::string text = std::to_string(n);
@@ -323,14 +342,9 @@ void HtmlPage::entities(std::string& out, std::string_view text, const NerResult
             throw InternalError("an entity's offsets lie outside its line");
         }
         append_html_text(out, text.substr(done, *start - done));
-        out.append("<mark class=\"entity c-");
         const std::string_view type = to_text(entity.entity_type);
-        out.append(swatch_of(kEntityKeys, type, kOtherEntitySwatch));
-        out.append("\" data-type=\"");
-        append_html_text(out, type);
-        out.append("\" title=\"");
-        append_html_text(out, type);
-        out.append("\">");
+        open_labelled(out, {"mark", "entity", "type"},
+                      swatch_of(kEntityKeys, type, kOtherEntitySwatch), type);
         append_html_text(out, text.substr(*start, *end - *start));
         out.append("</mark>");
         done = *end;
@@ -384,14 +398,9 @@ void HtmlPage::languages(std::string& out, std::string_view text,
                          const CodeSwitchResult& result) const {
     const auto places = token_places(text, result);
     const auto append_token = [&](const CodeSwitchToken& token) {
-        out.append("<span class=\"token c-");
         const std::string_view lang = to_text(token.lang);
-        out.append(swatch_of(kLanguageKeys, lang, kOtherLanguageSwatch));
-        out.append("\" data-lang=\"");
-        append_html_text(out, lang);
-        out.append("\" title=\"");
-        append_html_text(out, lang);
-        out.append("\">");
+        open_labelled(out, {"span", "token", "lang"},
+                      swatch_of(kLanguageKeys, lang, kOtherLanguageSwatch), lang);
         append_html_text(out, token.token);
         out.append("</span>");
     };
