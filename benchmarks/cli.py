@@ -11,15 +11,17 @@ in the same run:
 - tool, N threads: the same with one thread per core.
 
 Each run writes a new file: the previous run's output is removed before the
-clock starts, for every path alike. Replacing a file that was written a moment
-ago makes the file system wait for that file's own write-back first, a cost
-of the loop that a one-off run does not have.
+clock starts, for every path alike. Replacing an existing file of tens of
+megabytes costs the file system a fixed amount of work (on ext4: writing the
+new data out before the rename, and freeing the old file's blocks), whoever
+writes it; with --replace, each run writes over the previous run's output and
+that cost is inside every timing.
 
 The input is the shared Darija corpus (both files), repeated to --lines lines.
 The tool's output is checked to be byte-identical to the Python path's.
 Ratios: each row against the Python path, and all cores against one thread.
 
-    python benchmarks/cli.py [--lines N] [--repeat N]
+    python benchmarks/cli.py [--lines N] [--repeat N] [--replace]
 """
 
 import argparse
@@ -65,9 +67,10 @@ def load_input(lines):
     return out[:lines]
 
 
-def python_path(function, texts, out_path):
+def python_path(function, texts, out_path, replace):
     """(wall seconds, CPU seconds) of the Python path."""
-    out_path.unlink(missing_ok=True)
+    if not replace:
+        out_path.unlink(missing_ok=True)
     start, cpu = time.perf_counter(), time.process_time()
     with open(out_path, "w", encoding="utf-8") as out:
         for text in texts:
@@ -81,9 +84,10 @@ def children_cpu():
     return usage.ru_utime + usage.ru_stime
 
 
-def tool_path(tool, command, threads, in_path, out_path):
+def tool_path(tool, command, threads, in_path, out_path, replace):
     """(wall seconds, CPU seconds of all its threads) of one run of the tool."""
-    out_path.unlink(missing_ok=True)
+    if not replace:
+        out_path.unlink(missing_ok=True)
     start, cpu = time.perf_counter(), children_cpu()
     subprocess.run([tool, command, "--threads", str(threads), str(in_path), "-o", str(out_path)],
                    check=True)
@@ -94,6 +98,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--lines", type=int, default=40000)
     parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--replace", action="store_true",
+                        help="write each run over the previous run's output")
     args = parser.parse_args()
 
     tool = find_tool()
@@ -107,6 +113,8 @@ def main():
           " runs each, interleaved")
     print("Wall: elapsed time; CPU: processor time of all threads (less disturbed by a busy"
           " machine).")
+    print("Each run " + ("writes over the previous run's output." if args.replace
+                         else "writes a new output file."))
     print(f"{'command':<9} {'path':<16} {'wall s':>8} {'tokens/s':>11} {'vs python':>10}"
           f" {'vs 1 thread':>12} {'CPU s':>8} {'CPU vs python':>14}")
     with tempfile.TemporaryDirectory() as folder:
@@ -118,11 +126,12 @@ def main():
             tokens = sum(count(function(text)) for text in texts)
             samples = {"python": [], "tool, 1 thread": [], f"tool, {cores} threads": []}
             for _ in range(args.repeat):
-                samples["python"].append(python_path(function, texts, folder / "python.jsonl"))
+                samples["python"].append(
+                    python_path(function, texts, folder / "python.jsonl", args.replace))
                 samples["tool, 1 thread"].append(
-                    tool_path(tool, command, 1, in_path, folder / "tool1.jsonl"))
+                    tool_path(tool, command, 1, in_path, folder / "tool1.jsonl", args.replace))
                 samples[f"tool, {cores} threads"].append(
-                    tool_path(tool, command, cores, in_path, folder / "tooln.jsonl"))
+                    tool_path(tool, command, cores, in_path, folder / "tooln.jsonl", args.replace))
             for name in ("tool1.jsonl", "tooln.jsonl"):
                 if (folder / name).read_bytes() != (folder / "python.jsonl").read_bytes():
                     sys.exit(f"{command}: {name} differs from the Python path's output")
