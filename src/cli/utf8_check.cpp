@@ -1,7 +1,7 @@
 // Strict UTF-8 checking with a description of the first fault.
 #include "cli/utf8_check.hpp"
 
-#include <cstring>
+#include "unicode/utf8.hpp"
 
 namespace qalamor::cli {
 namespace {
@@ -83,13 +83,9 @@ std::optional<Utf8Error> find_utf8_error(std::string_view text) noexcept {
     const std::size_t size = text.size();
     while (pos < size) {
         // Eight ASCII bytes at a time while there are any.
-        if (pos + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, text.data() + pos, 8);
-            if ((block & 0x8080808080808080ull) == 0) {
-                pos += 8;
-                continue;
-            }
+        if (pos + 8 <= size && unicode::eight_ascii_bytes(text.data() + pos)) {
+            pos += 8;
+            continue;
         }
         if (byte_at(text, pos) < 0x80) {
             ++pos;

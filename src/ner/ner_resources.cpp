@@ -28,9 +28,11 @@ void insert_all(NameSet& set, embedded::StringList list) {
 // The first eight bytes of a word (fewer when it is shorter), first byte lowest.
 std::uint64_t head_of(std::string_view word) noexcept {
     std::uint64_t head = 0;
-    if (word.size() >= 8) {
-        std::memcpy(&head, word.data(), 8);  // little-endian: the first byte lowest
-        return head;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (word.size() >= 8) {
+            std::memcpy(&head, word.data(), 8);  // the first byte lowest
+            return head;
+        }
     }
     const std::size_t n = word.size() < 8 ? word.size() : 8;
     for (std::size_t i = 0; i < n; ++i) {

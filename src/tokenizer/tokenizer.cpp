@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -191,11 +189,9 @@ bool decode_checked(std::string_view text, std::u32string& out) {
     const char* bytes = text.data();
     while (pos < size) {
         if (pos + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, bytes + pos, 8);
             char32_t* dst = out.data() + written;
             const std::size_t room = out.size() - written;
-            if ((block & 0x8080808080808080ull) == 0 && room >= 8) {
+            if (room >= 8 && unicode::eight_ascii_bytes(bytes + pos)) {
                 for (std::size_t k = 0; k < 8; ++k)
                     dst[k] = static_cast<unsigned char>(bytes[pos + k]);
                 pos += 8;

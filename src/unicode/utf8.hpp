@@ -39,6 +39,13 @@ inline char32_t decode_next(std::string_view text, std::size_t& pos) noexcept {
     return decode_next_slow(text, pos);
 }
 
+// Whether the eight bytes at `p` are all ASCII.
+inline bool eight_ascii_bytes(const char* p) noexcept {
+    std::uint64_t block;
+    std::memcpy(&block, p, 8);
+    return (block & 0x8080808080808080ull) == 0;
+}
+
 // Whether the eight bytes at `p` are four valid two-byte sequences: lead
 // bytes 0xC2 to 0xDF, each followed by a continuation byte. A run of Arabic
 // letters is made of these, so a scan that stands at the start of a
