@@ -491,14 +491,14 @@ def replace_later_key(config):
     (replace_later_key, ("disable_ner_triggers", "disable_semantic"),
      "dictionary keys changed during iteration"),
 ])
-def test_config_changed_during_the_walk_is_an_internal_error(mutate, keys, message):
+def test_config_changed_during_the_walk_raises_the_interpreters_error(mutate, keys, message):
+    # The caller's own code changed the dictionary: the interpreter's
+    # RuntimeError, as a loop over the dictionary would raise, not an
+    # InternalError (which reports a bug of qalamor).
     config = mutating_config(mutate, keys)
-    with pytest.raises(BaseException) as caught:
+    with pytest.raises(RuntimeError) as caught:
         qalamor.run_ner("زنقة 12", config=config)
-    error_type = type(caught.value)
-    # How the README tells a program to recognise it: the type is no module attribute.
-    assert (error_type.__module__, error_type.__qualname__) == ("qalamor", "InternalError")
-    assert issubclass(error_type, BaseException) and not issubclass(error_type, Exception)
+    assert type(caught.value) is RuntimeError
     assert caught.value.args == (message,)
     # the module still works afterwards
     assert kinds(qalamor.run_ner("زنقة 12")) == [("زنقة 12", "LOC")]

@@ -332,17 +332,19 @@ bool switch_value(PyObject* value) {
 
 namespace {
 
-// The check CPython's own dict iteration makes: the walk stops as soon as the
-// dictionary no longer has the size and the keys it had when the walk began.
+// The check CPython's own dict iteration makes, with its RuntimeError: the
+// walk stops as soon as the dictionary no longer has the size and the keys
+// it had when the walk began. The caller changed it, so this is no bug of
+// ours.
 void check_unchanged(PyObject* dict, const std::vector<Ref>& keys) {
     if (PyDict_Size(dict) != static_cast<Py_ssize_t>(keys.size())) {
-        throw InternalError("dictionary changed size during iteration");
+        throw_new(PyExc_RuntimeError, "dictionary changed size during iteration");
     }
     Py_ssize_t pos = 0;
     PyObject* k = nullptr;
     for (const Ref& expected : keys) {
         if (!PyDict_Next(dict, &pos, &k, nullptr) || k != expected.get()) {
-            throw InternalError("dictionary keys changed during iteration");
+            throw_new(PyExc_RuntimeError, "dictionary keys changed during iteration");
         }
     }
 }
@@ -367,7 +369,7 @@ NerConfig config_argument(PyObject* slot, const char* name) {
         pos = 0;
         for (const Ref& expected : keys) {
             if (!PyDict_Next(slot, &pos, &k, &v) || k != expected.get()) {
-                throw InternalError("dictionary keys changed during iteration");
+                throw_new(PyExc_RuntimeError, "dictionary keys changed during iteration");
             }
             const Ref value = Ref::borrow(v);
             const std::string_view key_text = text_value(expected.get());
