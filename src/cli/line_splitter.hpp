@@ -1,6 +1,7 @@
 // Cuts a stream of bytes, fed in chunks of any size, into lines with bounded
 // memory: a leading byte-order mark is dropped, a line ends at "\n" and loses
-// one "\r" before it, and a line longer than the limit is skipped up to its
+// one "\r" before it (a "\r" at the very end of the input, with no "\n"
+// after it, is text), and a line longer than the limit is skipped up to its
 // end and reported by its length instead of being kept. No I/O.
 #pragma once
 
@@ -39,7 +40,7 @@ class LineSplitter {
     template <class Emit>
     void split(std::string_view chunk, Emit&& emit);
     template <class Emit>
-    void complete(std::string_view line, Emit&& emit);
+    void complete(std::string_view line, bool ended, Emit&& emit);
     template <class Emit>
     void complete_too_long(Emit&& emit);
 
@@ -84,15 +85,16 @@ void LineSplitter::finish(Emit&& emit) {
     if (skipping_) {
         complete_too_long(emit);
     } else if (!partial_.empty()) {
-        complete(partial_, emit);
+        complete(partial_, false, emit);
         partial_.clear();
     }
 }
 
 template <class Emit>
 void LineSplitter::split(std::string_view chunk, Emit&& emit) {
-    // A line may carry one "\r" more than the limit before its "\n".
-    const std::size_t keep_limit = max_ + 1;
+    // A line may carry one "\r" more than the limit before its "\n" (and
+    // no limit is so high that this wraps around).
+    const std::size_t keep_limit = max_ == SIZE_MAX ? max_ : max_ + 1;
     while (!chunk.empty()) {
         const std::size_t newline = chunk.find('\n');
         const bool ends = newline != std::string_view::npos;
@@ -109,18 +111,18 @@ void LineSplitter::split(std::string_view chunk, Emit&& emit) {
         } else if (!ends) {
             partial_.append(piece);
         } else if (partial_.empty()) {
-            complete(piece, emit);  // the whole line lies in this chunk
+            complete(piece, true, emit);  // the whole line lies in this chunk
         } else {
             partial_.append(piece);
-            complete(partial_, emit);
+            complete(partial_, true, emit);
             partial_.clear();
         }
     }
 }
 
 template <class Emit>
-void LineSplitter::complete(std::string_view line, Emit&& emit) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+void LineSplitter::complete(std::string_view line, bool ended, Emit&& emit) {
+    if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++number_;
     if (line.size() > max_) {
         emit(RawLine{{}, number_, line.size()});
