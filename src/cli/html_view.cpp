@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "cli/utf8_check.hpp"
 #include "errors/internal_error.hpp"
 
 namespace qalamor::cli {
@@ -235,12 +236,15 @@ void HtmlPage::begin(std::string& out) const {
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "style-src 'unsafe-inline'\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
-    append_html_text(out, settings_.title);
+    // File names in the title and in the messages may be any bytes; the page
+    // is UTF-8 all through, with U+FFFD for the others as in JSON records.
+    const std::string title = with_replacement_characters(settings_.title);
+    append_html_text(out, title);
     out.append("</title>\n<style>");
     out.append(kStyle);
     append_swatch_rules(out);
     out.append("</style>\n</head>\n<body>\n<header>\n<h1>");
-    append_html_text(out, settings_.title);
+    append_html_text(out, title);
     out.append("</h1>\n<p class=\"about\">");
     const bool entity_view = settings_.view == HtmlView::entities;
     out.append(entity_view ? "Named entities: each is marked over its words, with its type as a "
@@ -327,7 +331,7 @@ void HtmlPage::fault(std::string& out, std::uint64_t line, std::string_view mess
     if (!drawn(line)) return;
     open_line(out, line, "fault");
     out.append("<p class=\"text\">");
-    append_html_text(out, message);
+    append_html_text(out, with_replacement_characters(message));
     out.append("</p></div>\n");
 }
 

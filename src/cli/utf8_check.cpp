@@ -134,4 +134,17 @@ std::string describe(const Utf8Error& error) {
     return text;
 }
 
+std::string with_replacement_characters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (const auto error = find_utf8_error(text.substr(pos))) {
+        out.append(text.substr(pos, error->offset));
+        out.append("\xEF\xBF\xBD");
+        pos += error->offset + invalid_sequence_length(text, pos + error->offset);
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
 }  // namespace qalamor::cli

@@ -63,4 +63,8 @@ std::optional<Utf8Error> find_utf8_error(std::string_view text) noexcept;
 // "not valid UTF-8: an overlong encoding (byte 0xC0)" and the like.
 std::string describe(const Utf8Error& error);
 
+// `text` with each invalid sequence replaced by U+FFFD, one per maximal
+// invalid subpart, as the JSON writer replaces them: valid UTF-8 always.
+std::string with_replacement_characters(std::string_view text);
+
 }  // namespace qalamor::cli
