@@ -1,9 +1,12 @@
 // qalamor COMMAND [options] [FILE ...]: runs one of the nine functions of the
 // toolkit on every input line and writes the results as JSON Lines, or as one
 // HTML page for the entity and language results.
+#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -33,6 +36,26 @@ constexpr int kExitTrouble = 2;
 
 // Written as it is, with no allocation, when memory has run out.
 constexpr std::string_view kOutOfMemory = "qalamor: out of memory\n";
+
+// Standard streams the program was started without.
+struct ClosedStreams {
+    bool input = false;
+    bool output = false;
+};
+
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, before
+// anything else opens a file: a file of the run would otherwise take that
+// number, and the error messages would go into the output file, or the input
+// be read from it. False when that cannot be done.
+bool open_closed_streams(ClosedStreams& closed) {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return false;
+        if (fd == 0) closed.input = true;
+        if (fd == 1) closed.output = true;
+    }
+    return true;
+}
 
 // The cores this process may run on.
 unsigned core_count() {
@@ -69,7 +92,7 @@ HtmlSettings html_settings(const Options& options, const PipelineSettings& pipel
     return html;
 }
 
-int run(const Options& options) {
+int run(const Options& options, const ClosedStreams& closed) {
     const unsigned cores = core_count();
     if (options.action == Options::Action::help) {
         write_all(1, options.command ? command_help(*options.command, cores) : general_help(cores));
@@ -94,7 +117,19 @@ int run(const Options& options) {
         write_all(2, "qalamor: " + *problem + "\n");
         return kExitTrouble;
     }
+    // A closed standard stream is not an empty input nor a place to write.
+    for (const Source& source : settings.sources) {
+        if (source.path == "-" && closed.input) {
+            write_all(2,
+                      "qalamor: cannot read <stdin>: " + std::string(std::strerror(EBADF)) + "\n");
+            return kExitTrouble;
+        }
+    }
     const bool to_file = options.output && *options.output != "-";
+    if (!to_file && closed.output) {
+        write_all(2, "qalamor: cannot write <stdout>: " + std::string(std::strerror(EBADF)) + "\n");
+        return kExitTrouble;
+    }
     auto sink =
         to_file ? std::make_unique<OutputSink>(*options.output) : std::make_unique<OutputSink>();
     if (!sink->error().empty()) {
@@ -159,6 +194,11 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ClosedStreams closed;
+    if (!open_closed_streams(closed)) {
+        write_all(2, "qalamor: a standard stream is closed and /dev/null cannot be opened\n");
+        return kExitTrouble;
+    }
     install_interrupt_handlers();
     try {
         std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -167,7 +207,7 @@ int main(int argc, char** argv) {
             write_all(2, "qalamor: " + error->message + "\n" + short_usage(error->command));
             return kExitTrouble;
         }
-        return run(std::get<Options>(parsed));
+        return run(std::get<Options>(parsed), closed);
     } catch (const std::bad_alloc&) {
         // Out of memory outside the run over the lines (setting up, or the
         // final summary): unwinding has removed any temporary output file.
