@@ -1,6 +1,10 @@
-// Where the output goes: standard output, or a file written under a
-// temporary name beside it and renamed into place only when the run
-// succeeds, so that a failed or interrupted run leaves no partial file.
+// Where the output goes: standard output, or a file written under no name
+// (or, where the file system cannot do that, a hidden temporary name) in the
+// folder of the file it replaces and put in place only when the run
+// succeeds, so that a failed, interrupted or killed run leaves no partial
+// file. A symbolic link is followed: the file it leads to is the one
+// replaced. A device, a pipe or a descriptor (/dev/stdout) is written
+// directly.
 #pragma once
 
 #include <optional>
@@ -11,7 +15,7 @@ namespace qalamor::cli {
 
 enum class WriteStatus {
     ok,
-    interrupted,  // stopped at a line boundary after an interrupt
+    interrupted,  // stopped after an interrupt
     closed,       // the reader closed the pipe (EPIPE)
     failed,       // any other error; see `error()`
 };
@@ -20,21 +24,22 @@ class OutputSink {
   public:
     // Standard output.
     OutputSink();
-    // A temporary file beside `path`; check `error()` before writing.
+    // The file `path`; check `error()` before writing.
     explicit OutputSink(std::string path);
-    ~OutputSink();  // removes the temporary file unless committed
+    ~OutputSink();  // drops the new file unless committed
     OutputSink(const OutputSink&) = delete;
     OutputSink& operator=(const OutputSink&) = delete;
 
     // Writes all of `data` (whole lines). When an interrupt arrives, stops at
-    // the end of the line being written.
+    // the end of the line being written if that can be done at once; on a
+    // reader that does not read, the line is left cut short.
     WriteStatus write(std::string_view data);
 
-    // Closes the temporary file and renames it to the final name.
+    // Puts the new file in place of the old one.
     // False, with `error()` set, when that fails.
     bool commit();
 
-    // Removes the temporary file (nothing for standard output).
+    // Drops the new file (nothing for standard output or a device).
     void discard() noexcept;
 
     // A message for the last failure ("cannot write out.jsonl: No space left
@@ -44,10 +49,16 @@ class OutputSink {
     std::string_view name() const noexcept { return name_; }
 
   private:
+    void open_directly(const std::string& path, bool regular);
+    void create_beside(const std::string& target, std::optional<unsigned> mode);
+    WriteStatus finish_line(std::string_view data, std::size_t done);
+
     int fd_ = 1;
     std::string name_ = "<stdout>";
-    std::string path_;       // final name of a file output
-    std::string temporary_;  // its temporary name while written
+    std::string path_;        // the file replaced, links followed
+    bool replacing_ = false;  // fd_ is a new file to put in place at commit
+    bool unnamed_ = false;    // made with O_TMPFILE: it has no name yet
+    std::string temporary_;   // its temporary name otherwise
     std::string error_;
 };
 
