@@ -14,11 +14,13 @@ result for line k of the inputs taken in order (`cat out/part-*.jsonl`).
 
 Output lines are `json.dumps(result, ensure_ascii=False)` of what the Python
 function returns for the line's text (`\\n` or `\\r\\n` line ends, a byte-order
-mark at the start of a file ignored). A line that is not valid UTF-8 gets an
-error record in its place, as the command-line tool writes it, such as
-`{"error": "corpus.txt, line 7, byte 12: not valid UTF-8: an overlong encoding
-(byte 0xC0)"}` (byte 12 of the line, counted from 1); the run goes on and
-exits with status 1 at the end.
+mark at the start of a file ignored), the lines the command-line tool reads. A
+line that is not valid UTF-8 gets an error record in its place, as the
+command-line tool writes it, such as `{"error": "corpus.txt, line 7, byte 12:
+not valid UTF-8: an overlong encoding (byte 0xC0)"}` (byte 12 of the line,
+counted from 1); the run goes on and exits with status 1 at the end. A run that
+fails (a task that fails every try, a cluster that cannot be reached) exits
+with status 3, a usage error with status 2.
 
 Nothing is lost or mixed:
 - every part is written under a temporary name and renamed when complete;
@@ -26,7 +28,10 @@ Nothing is lost or mixed:
 - the parts go to a staging folder beside the output folder, which replaces the
   output folder only once every part is there, with `_manifest.json` listing
   them; a failed run leaves the previous output untouched, and a rerun never
-  leaves parts of an earlier run behind.
+  leaves parts of an earlier run behind;
+- a rerun replaces only what the earlier run's manifest lists: an output folder
+  that holds anything else is refused;
+- SIGTERM and SIGHUP end the run like Ctrl-C, removing the staging folder.
 
 Paths are anything fsspec understands; the workers must reach the same paths
 (a shared file system or an object store on a real cluster). Needs
@@ -40,8 +45,11 @@ import contextlib
 import json
 import math
 import os
+import signal
 import sys
+import threading
 import time
+import traceback
 import uuid
 from dataclasses import dataclass
 
@@ -65,8 +73,22 @@ MAX_BLOCKSIZE = 64 * 1024 * 1024
 PARTITIONS_PER_THREAD = 4
 
 
+EXIT_LINE_ERRORS = 1  # the run finished; some lines were not valid UTF-8
+EXIT_USAGE = 2  # bad arguments or paths (argparse's own status)
+EXIT_FAILED = 3  # the run did not finish
+
+
 class UsageError(Exception):
     """Bad arguments or unusable paths, found before anything runs."""
+
+
+class Terminated(BaseException):
+    """SIGTERM or SIGHUP arrived: the run unwinds as for Ctrl-C, removing its
+    staging folder, and the process then ends of that signal."""
+
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.signum = signum
 
 
 @dataclass(frozen=True)
@@ -207,11 +229,14 @@ def read_lines(url, start, end):
                 break
             offset = pos
             pos += len(line)
-            if line.endswith(b"\n"):
+            ended = line.endswith(b"\n")
+            if ended:
                 line = line[:-2] if line.endswith(b"\r\n") else line[:-1]
             if offset == 0 and line.startswith(BOM):
                 line = line[len(BOM) :]
                 offset += len(BOM)
+                if not line and not ended:
+                    break  # a file of a byte-order mark alone has no line
             yield offset, line
 
 
@@ -270,16 +295,19 @@ def process_partition(url, display, start, end, function, options, staging_url, 
     final = f"{staging}/{name}"
     temporary = f"{final}.tmp-{uuid.uuid4().hex}"
     lines = errors = size = 0
-    first_line = None  # line number of the first line of the range, counted when an error needs it
+    first_offset = None  # where the range's first line starts: the range may start mid-line
+    first_line = None  # line number of that line, counted when an error needs it
     dumps = json.JSONEncoder(ensure_ascii=False).encode
     try:
         with fs.open(temporary, "wb") as out:
             for offset, raw in read_lines(url, start, end):
+                if first_offset is None:
+                    first_offset = offset
                 try:
                     text = raw.decode("utf-8")
                 except UnicodeDecodeError as exc:
                     if first_line is None:
-                        first_line = count_line_ends(url, start) + 1
+                        first_line = count_line_ends(url, first_offset) + 1
                     result = {
                         "error": f"{display}, line {first_line + lines}, byte {exc.start + 1}: "
                         + utf8_error(raw, exc.start)
@@ -329,17 +357,41 @@ class ByValue:
         return cloudpickle.loads, (self.data,)
 
 
+def folder_names(fs, path):
+    return {os.path.basename(p.rstrip("/")) for p in fs.ls(path, detail=False)}
+
+
+def listed_names(fs, path, given):
+    """What an earlier output folder holds by its manifest: the manifest and its parts."""
+    try:
+        with fs.open(f"{path}/{MANIFEST}", "r", encoding="utf-8") as f:
+            manifest = json.load(f)
+        if manifest.get("format") != MANIFEST_FORMAT:
+            raise ValueError(f"its format is {manifest.get('format')!r}")
+        return {MANIFEST} | {part["name"] for part in manifest["parts"]}
+    except (OSError, ValueError, TypeError, KeyError, AttributeError) as exc:
+        raise UsageError(f"{given}: {MANIFEST} is not a manifest of this script ({exc})") from None
+
+
 def check_output_folder(fs, path, given):
-    """Refuse to replace anything but an empty folder or an earlier output."""
+    """Refuse to replace anything but an empty folder or an earlier output that
+    holds nothing its manifest does not list."""
     if not fs.exists(path):
         return
     if not fs.isdir(path):
         raise UsageError(f"{given}: exists and is not a folder")
-    names = {os.path.basename(p.rstrip("/")) for p in fs.ls(path, detail=False)}
+    names = folder_names(fs, path)
     if names and MANIFEST not in names:
         raise UsageError(
             f"{given}: the folder is not empty and holds no {MANIFEST}, so it is not an "
             "output of this script; choose a new or empty folder"
+        )
+    others = sorted(names - listed_names(fs, path, given)) if names else []
+    if others:
+        shown = ", ".join(others[:5]) + (f" and {len(others) - 5} more" if len(others) > 5 else "")
+        raise UsageError(
+            f"{given}: holds {shown}, which {MANIFEST} does not list; a rerun replaces only what "
+            "an earlier run wrote: move it away or choose another folder"
         )
 
 
@@ -364,16 +416,28 @@ def verify_staging(fs, staging, results):
         )
 
 
-def swap_in(fs, staging, path):
+def swap_in(fs, staging, path, given):
     """Make the staging folder the output folder; the earlier output, if any,
-    is moved aside first and removed after."""
-    previous = None
+    is moved aside first, and what its manifest lists is removed after.
+    Anything else put there during the run is kept in the folder moved aside."""
+    previous = listed = None
     if fs.exists(path):
+        listed = listed_names(fs, path, given) if folder_names(fs, path) else set()
         previous = f"{path}.previous-{uuid.uuid4().hex[:12]}"
         fs.mv(path, previous, recursive=True)
     fs.mv(staging, path, recursive=True)
     if previous is not None:
-        fs.rm(previous, recursive=True)
+        for name in sorted(listed):
+            with contextlib.suppress(FileNotFoundError):
+                fs.rm(f"{previous}/{name}")
+        if fs.exists(previous) and folder_names(fs, previous):
+            print(
+                f"dask_corpus.py: {_url(fs, previous)} holds what was added to {given} during the run; "
+                "it is left there",
+                file=sys.stderr,
+            )
+        elif fs.exists(previous):
+            fs.rm(previous, recursive=True)
 
 
 @contextlib.contextmanager
@@ -438,11 +502,11 @@ def run(
         run_id = uuid.uuid4().hex[:12]
         staging = f"{path}.partial-{run_id}"
         staging_url = _url(fs, staging)
-        fs.makedirs(staging, exist_ok=False)
         started = time.perf_counter()
         futures = []
         task = ByValue(process_partition)
         try:
+            fs.makedirs(staging, exist_ok=False)
             futures = [
                 client.submit(
                     task,
@@ -492,7 +556,7 @@ def run(
             with fs.open(f"{staging}/{MANIFEST}", "w", encoding="utf-8") as f:
                 json.dump(manifest, f, ensure_ascii=False, indent=1)
                 f.write("\n")
-            swap_in(fs, staging, path)
+            swap_in(fs, staging, path, output)
         except BaseException:
             if futures:
                 with contextlib.suppress(Exception):
@@ -538,9 +602,25 @@ def build_parser():
     return parser
 
 
+def _terminate(signum, frame):
+    # Once is enough: a second signal must not cut the cleanup short.
+    for other in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(other, signal.SIG_IGN)
+    raise Terminated(signum)
+
+
+def catch_termination():
+    """SIGTERM and SIGHUP unwind the run; one ignored at start (nohup) stays ignored."""
+    for signum in (signal.SIGTERM, signal.SIGHUP):
+        if signal.getsignal(signum) is not signal.SIG_IGN:
+            signal.signal(signum, _terminate)
+
+
 def main(argv=None):
     parser = build_parser()
     args = parser.parse_args(argv)
+    if threading.current_thread() is threading.main_thread():
+        catch_termination()
     try:
         options = function_options(
             args.function,
@@ -567,13 +647,21 @@ def main(argv=None):
         )
     except UsageError as exc:
         parser.error(str(exc))  # exits with status 2
+    except Terminated as exc:
+        signal.signal(exc.signum, signal.SIG_DFL)
+        os.kill(os.getpid(), exc.signum)
+        raise
+    except Exception:  # noqa: BLE001 - any failure of the run is reported with its own status
+        traceback.print_exc()
+        print(f"dask_corpus.py: the run failed; {args.output} is as it was", file=sys.stderr)
+        return EXIT_FAILED
     rate = manifest["lines"] / manifest["seconds"] if manifest["seconds"] else 0.0
     print(
         f"{manifest['lines']} lines, {manifest['errors']} errors, {len(manifest['parts'])} parts "
         f"in {args.output} ({manifest['seconds']:.1f} s, {rate:.0f} lines/s)",
         file=sys.stderr,
     )
-    return 1 if manifest["errors"] else 0
+    return EXIT_LINE_ERRORS if manifest["errors"] else 0
 
 
 if __name__ == "__main__":
