@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import sysconfig
+import tempfile
 import time
 from functools import cache
 from pathlib import Path
@@ -78,14 +79,14 @@ def command_args(name):
 
 def texts_of(data):
     """The lines the tool reads from `data`: a leading byte-order mark
-    dropped, split at "\\n", one "\\r" before it removed, no empty line after
-    a final newline."""
+    dropped, split at "\\n", one "\\r" before it removed (a "\\r" at the
+    very end, with no "\\n" after it, is text), no empty line after a final
+    newline."""
     if data.startswith(BOM):
         data = data[3:]
-    lines = data.split(b"\n")
-    if lines[-1] == b"":
-        lines.pop()
-    return [line[:-1] if line.endswith(b"\r") else line for line in lines]
+    *ended, last = data.split(b"\n")
+    texts = [line.removesuffix(b"\r") for line in ended]
+    return texts + [last] if last else texts
 
 
 def expected_lines(name, lines, source="<stdin>"):
@@ -171,6 +172,8 @@ HOSTILE = {
     "byte-order mark only": BOM,
     "mark on a later line is text": b"a\n" + BOM + b"b\n",
     "no final newline": b"salam\nlabas khouya",
+    "CR at the very end is text": b"salam\r\nlabas\r",
+    "CR alone": b"\r",
     "controls and quotes": b'\x01\x1f\x7f "q" \\ \t\n',
     "line and paragraph separators": "a\u2028b\u2029c\n".encode(),
     "astral characters": "😀 واش 𝔸\n".encode(),
@@ -288,6 +291,9 @@ def test_max_line_bytes():
     assert lines[0] == lines[1] == lines[3] == '"unknown"'
     assert json.loads(lines[2]) == {
         "error": "<stdin>, line 3: the line is 100007 bytes long, more than --max-line-bytes (6)"}
+    # The largest size there is takes every line.
+    largest = run(["detect_script", "--max-line-bytes", str(2**64 - 1)], data)
+    assert (largest.returncode, largest.stdout) == (0, b'"unknown"\n' * 4)
 
 
 @pytest.mark.parametrize("args, message", [
@@ -379,6 +385,153 @@ def test_output_that_is_not_a_plain_new_file(tmp_path, name, status, message):
     assert leftovers(tmp_path) == []
 
 
+SALAM = b'[{"text": "salam", "is_punct": false, "char_offset": 0}]\n'
+
+
+def link_to_file(folder):
+    folder.joinpath("t.jsonl").write_text("old\n")
+    folder.joinpath("l.jsonl").symlink_to("t.jsonl")
+    return "l.jsonl", "t.jsonl"
+
+
+def link_into_another_folder(folder):
+    for name in ("a", "b"):
+        folder.joinpath(name).mkdir()
+    folder.joinpath("b", "t.jsonl").write_text("old\n")
+    folder.joinpath("a", "l.jsonl").symlink_to("../b/t.jsonl")
+    return "a/l.jsonl", "b/t.jsonl"
+
+
+def chain_of_links(folder):
+    folder.joinpath("t.jsonl").write_text("old\n")
+    folder.joinpath("m.jsonl").symlink_to(folder / "t.jsonl")  # absolute
+    folder.joinpath("l.jsonl").symlink_to("m.jsonl")
+    return "l.jsonl", "t.jsonl"
+
+
+def dangling_link(folder):
+    folder.joinpath("l.jsonl").symlink_to("new.jsonl")
+    return "l.jsonl", "new.jsonl"
+
+
+@pytest.mark.parametrize("make", [link_to_file, link_into_another_folder, chain_of_links, dangling_link])
+def test_output_through_a_symbolic_link_replaces_its_target(tmp_path, make):
+    given, target = make(tmp_path)
+    links = {p: os.readlink(p) for p in tmp_path.rglob("*") if p.is_symlink()}
+    result = run(["tokenize", "-o", str(tmp_path / given)], b"salam\n")
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert (tmp_path / target).read_bytes() == SALAM
+    assert not (tmp_path / target).is_symlink()
+    # The links are as they were, and nothing else is left anywhere.
+    assert {p: os.readlink(p) for p in tmp_path.rglob("*") if p.is_symlink()} == links
+    assert [p for p in tmp_path.rglob("*") if ".partial-" in p.name] == []
+
+
+def test_output_through_a_loop_of_links_is_refused(tmp_path):
+    (tmp_path / "a").symlink_to("b")
+    (tmp_path / "b").symlink_to("a")
+    result = run(["tokenize", "-o", str(tmp_path / "a")], b"salam\n")
+    assert result.returncode == 2
+    assert result.stderr.decode() == f"qalamor: cannot write {tmp_path / 'a'}: Too many levels of symbolic links\n"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a", "b"]
+
+
+# A private /dev where the links of a usual one are plain entries of a tmpfs,
+# so that a root run that replaced them would show it and hurt no one.
+PRIVATE_DEV = ("mount -t tmpfs qalamor-test /dev && ln -s /proc/self/fd /dev/fd && "
+               "ln -s /proc/self/fd/1 /dev/stdout && ")
+
+
+@pytest.mark.parametrize("name", ["/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"])
+@pytest.mark.parametrize("redirect", [">", ">>"])
+def test_output_to_a_descriptor_is_written_there(tmp_path, name, redirect):
+    # Standard output sent to a file, and -o naming it through /proc: the
+    # file gets the output (after what it held, for >>), the links stay.
+    stdout = tmp_path / "stdout.jsonl"
+    stdout.write_bytes(b"earlier\n")
+    (tmp_path / "in.txt").write_bytes(b"salam\n")
+    script = (f'"$0" tokenize -o {name} < "$1" {redirect} "$2"; status=$?; '
+              "test -L /dev/stdout && test -L /dev/fd || status=99; exit $status")
+    command = ["sh", "-c", script, TOOL, str(tmp_path / "in.txt"), str(stdout)]
+    if os.geteuid() == 0:
+        # Root may create files in /dev: an old tool would have replaced the
+        # machine's /dev/stdout. Only ever inside a private mount namespace.
+        if not shutil.which("unshare"):
+            pytest.skip("unshare is not installed, and root must not try this on the real /dev")
+        probe = subprocess.run(["unshare", "-m", "sh", "-c", PRIVATE_DEV + "true"], capture_output=True)
+        if probe.returncode != 0:
+            pytest.skip(f"no private mount namespace here: {probe.stderr.decode().strip()}")
+        command = ["unshare", "-m", "sh", "-c", PRIVATE_DEV + script, TOOL, *command[4:]]
+    result = subprocess.run(command, capture_output=True, timeout=60)
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert stdout.read_bytes() == (b"earlier\n" if redirect == ">>" else b"") + SALAM
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "stdout.jsonl"]
+
+
+@pytest.mark.parametrize("length", [241, 255])
+def test_output_names_up_to_the_file_system_limit(tmp_path, length):
+    out = tmp_path / ("o" * (length - 6) + ".jsonl")
+    for old in (None, b"old\n"):  # a new file, then one replaced
+        if old:
+            out.write_bytes(old)
+        result = run(["tokenize", "-o", str(out)], b"salam\n")
+        assert (result.returncode, result.stderr) == (0, b"")
+        assert out.read_bytes() == SALAM
+        assert [p.name for p in tmp_path.iterdir()] == [out.name]
+
+
+def _as_nobody():
+    os.setgroups([])
+    os.setgid(65534)
+    os.setuid(65534)
+
+
+@pytest.mark.parametrize("through_link", [False, True], ids=["file", "link to it"])
+def test_read_only_output_is_refused(through_link):
+    # As a shell's > and sort -o refuse it. Root may write any file, so as
+    # root the tool runs as nobody, in a folder nobody may write.
+    with tempfile.TemporaryDirectory() as folder:
+        folder = Path(folder)
+        folder.chmod(0o777)
+        out = folder / "ro.jsonl"
+        out.write_bytes(b"keep me\n")
+        out.chmod(0o444)
+        given = out
+        if through_link:
+            given = folder / "l.jsonl"
+            given.symlink_to(out.name)
+        kwargs = {"preexec_fn": _as_nobody} if os.geteuid() == 0 else {}
+        result = run(["tokenize", "-o", str(given)], b"salam\n", **kwargs)
+        assert result.returncode == 2
+        assert result.stderr.decode() == f"qalamor: cannot write {given}: Permission denied\n"
+        assert out.read_bytes() == b"keep me\n"
+        assert sorted(p.name for p in folder.iterdir()) == sorted({"ro.jsonl", given.name})
+
+
+@pytest.mark.parametrize("shell, status, message, written", [
+    # Error messages never land in the output file.
+    ('"$0" tokenize "$1" -o "$2" 2>&-', 1, "", True),
+    # A closed standard input is no empty input...
+    ('"$0" tokenize -o "$2" <&-', 2, "qalamor: cannot read <stdin>: Bad file descriptor\n", False),
+    # ...and needs no mention when it is not read.
+    ('"$0" tokenize "$1" -o "$2" <&-', 1, "qalamor: in.txt, line 2", True),
+    ('"$0" tokenize "$1" >&-', 2, "qalamor: cannot write <stdout>: Bad file descriptor\n", False),
+    # All three closed: the output file still gets only the output.
+    ('"$0" tokenize "$1" -o "$2" <&- >&- 2>&-', 1, "", True),
+])
+def test_closed_standard_streams(tmp_path, shell, status, message, written):
+    (tmp_path / "in.txt").write_bytes(b"salam\n\xff\n")
+    result = subprocess.run(["sh", "-c", shell, TOOL, "in.txt", "out.jsonl"], cwd=tmp_path,
+                            capture_output=True, timeout=60)
+    assert result.returncode == status
+    assert result.stderr.decode().startswith(message) and (message or result.stderr == b"")
+    out = tmp_path / "out.jsonl"
+    if written:
+        assert out.read_bytes() == run(["tokenize", "in.txt"], cwd=tmp_path).stdout
+    else:
+        assert not out.exists()
+
+
 LINE = "wach nta labas, ghadi l mdina f 10 d sba7?\n".encode()
 
 
@@ -396,6 +549,25 @@ def running(args, **kwargs):
             stream.close()
 
 
+def new_output_open(pid, folder):
+    """Whether process `pid` has the new output file open in `folder`:
+    unnamed (shown as "folder/#123 (deleted)") or under a temporary name."""
+    with contextlib.suppress(FileNotFoundError):
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            with contextlib.suppress(OSError):
+                target = os.readlink(f"/proc/{pid}/fd/{fd}")
+                if target.startswith(f"{folder}/") and (target.endswith(" (deleted)") or ".partial-" in target):
+                    return True
+    return False
+
+
+def wait_for_output(process, folder):
+    deadline = time.monotonic() + 30
+    while not new_output_open(process.pid, folder) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    assert new_output_open(process.pid, folder), "the new output file was never created"
+
+
 @pytest.mark.parametrize("threads", ["1", "2"])
 @pytest.mark.parametrize("busy", [False, True], ids=["waiting for input", "busy"])
 def test_interrupted_output_file_leaves_nothing(tmp_path, threads, busy):
@@ -407,16 +579,75 @@ def test_interrupted_output_file_leaves_nothing(tmp_path, threads, busy):
     with running(["analyze", "--threads", threads, "-o", str(out), *source]) as process:
         process.stdin.write(LINE * 200)
         process.stdin.flush()
-        deadline = time.monotonic() + 30
-        while not leftovers(tmp_path) and time.monotonic() < deadline:
-            time.sleep(0.01)
-        assert leftovers(tmp_path), "the temporary output file was never created"
+        wait_for_output(process, tmp_path)
         time.sleep(0.2)
         process.send_signal(signal.SIGINT)
         process.wait(timeout=10)
     assert process.returncode == -signal.SIGINT
     assert not out.exists()
     assert leftovers(tmp_path) == []
+
+
+@pytest.mark.parametrize("threads", ["1", "2"])
+def test_killed_run_leaves_no_file_behind(tmp_path, threads):
+    out = tmp_path / "out.jsonl"
+    out.write_text("old content\n")
+    with running(["analyze", "--threads", threads, "-o", str(out)]) as process:
+        process.stdin.write(LINE * 2000)
+        process.stdin.flush()
+        wait_for_output(process, tmp_path)
+        process.kill()
+        process.wait(timeout=10)
+    assert [p.name for p in tmp_path.iterdir()] == ["out.jsonl"]
+    assert out.read_text() == "old content\n"
+
+
+@pytest.mark.parametrize("signum", [signal.SIGHUP, signal.SIGINT, signal.SIGTERM])
+def test_signal_ignored_at_start_stays_ignored(tmp_path, signum):
+    # As under nohup, or SIGINT in a script's background job.
+    out = tmp_path / "out.jsonl"
+    with running(["tokenize", "--threads", "2", "-o", str(out)],
+                 preexec_fn=lambda: signal.signal(signum, signal.SIG_IGN)) as process:
+        process.stdin.write(LINE * 100)
+        process.stdin.flush()
+        wait_for_output(process, tmp_path)
+        process.send_signal(signum)
+        time.sleep(0.5)
+        process.stdin.write(LINE * 100)
+        process.stdin.close()
+        process.wait(timeout=60)
+    assert process.returncode == 0
+    assert out.read_bytes() == run(["tokenize"], LINE * 200).stdout
+
+
+@pytest.mark.parametrize("threads", ["1", "2"])
+@pytest.mark.parametrize("signum", [signal.SIGINT, signal.SIGTERM])
+@pytest.mark.parametrize("lines", [LINE * 100000, b"salam " * 2_000_000 + b"\n"],
+                         ids=["many lines", "one long line"])
+def test_signal_stops_a_run_whose_reader_does_not_read(tmp_path, threads, signum, lines):
+    # qalamor tokenize big.txt | sleep 1000: the writes block on a full pipe.
+    source = tmp_path / "big.txt"
+    source.write_bytes(lines)
+    with running(["tokenize", "--threads", threads, "--max-line-bytes", str(len(lines)), str(source)]) as process:
+        # Signalled once it waits in a write to the full pipe.
+        deadline = time.monotonic() + 30
+        while not _blocked_in_pipe_write(process.pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        process.send_signal(signum)
+        # A fraction of a second is enough; the margin is for a busy machine.
+        process.wait(timeout=20)
+    assert process.returncode == -signum
+
+
+def _blocked_in_pipe_write(pid):
+    """True when the process waits in the kernel's pipe write; where the
+    kernel does not tell, after a second (the pipe is full by then)."""
+    with open(f"/proc/{pid}/wchan") as wchan:
+        where = wchan.read()
+    if where in ("", "0"):
+        time.sleep(1)
+        return True
+    return "pipe_write" in where
 
 
 def test_interrupt_on_standard_output_leaves_complete_lines():
