@@ -249,6 +249,21 @@ def test_unreadable_line_gets_a_block_with_its_message(tmp_path):
     assert message.startswith(f"{path}, line 2, byte 1: ") and message in done.stderr.decode()
 
 
+def test_file_name_that_is_not_utf8_shows_as_replacement_characters(tmp_path):
+    # The page, like the JSON records, is valid UTF-8 whatever the bytes of a
+    # file name: each invalid sequence is one U+FFFD.
+    path = os.path.join(os.fsencode(tmp_path), b"caf\xe9 \xe2\x82.txt")
+    with open(path, "wb") as f:
+        f.write(b"Casablanca\n\xff\n")
+    done = run(["run_ner", "--format", "html", path])
+    assert done.returncode == 1
+    shown = f"{tmp_path}/caf\ufffd \ufffd.txt"
+    parsed = Page(done.stdout.decode("utf-8"))
+    assert parsed.title == f"qalamor run_ner: {shown}"
+    assert parsed.lines[1]["text"].startswith(f"{shown}, line 2, byte 1: ")
+    assert json.loads(run(["run_ner", path]).stdout.splitlines()[1])["error"].startswith(f"{shown}, line 2")
+
+
 def test_json_input_keeps_line_breaks_inside_a_text():
     text = "Casablanca\nw Rabat <3"
     done, page = html_page(["run_ner", "--json-input"], [json.dumps(text)])
