@@ -398,6 +398,23 @@ TEST(LineSplitter, SameLinesWhereverTheChunksEnd) {
     }
 }
 
+TEST(LineSplitter, CarriageReturnEndsALineOnlyBeforeANewline) {
+    // A "\r" at the very end is text, and counts towards the limit there.
+    for (std::size_t chunk = 1; chunk <= 8; ++chunk) {
+        EXPECT_EQ(split_in_chunks("ab\r\ncd\r", chunk, 100),
+                  (std::vector<std::string>{"1:ab", "2:cd\r"}));
+        EXPECT_EQ(split_in_chunks("abc\r\nabc\r", chunk, 3),
+                  (std::vector<std::string>{"1:abc", "2:too long 4"}));
+        EXPECT_EQ(split_in_chunks("\r", chunk, 100), std::vector<std::string>{"1:\r"});
+    }
+}
+
+TEST(LineSplitter, LargestLimitKeepsEveryLine) {
+    const std::size_t largest = std::numeric_limits<std::size_t>::max();
+    EXPECT_EQ(split_in_chunks("one\r\ntwo\n", 3, largest),
+              (std::vector<std::string>{"1:one", "2:two"}));
+}
+
 TEST(LineSplitter, MarkOnlyAtTheStartOfASource) {
     EXPECT_EQ(split_in_chunks("\xEF\xBB\xBF", 1, 100), std::vector<std::string>{});
     EXPECT_EQ(split_in_chunks("\xEF\xBB", 1, 100), std::vector<std::string>{"1:\xEF\xBB"});
