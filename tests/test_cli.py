@@ -458,11 +458,11 @@ def test_output_to_a_descriptor_is_written_there(tmp_path, name, redirect):
         # machine's /dev/stdout. Only ever inside a private mount namespace.
         if not shutil.which("unshare"):
             pytest.skip("unshare is not installed, and root must not try this on the real /dev")
-        probe = subprocess.run(["unshare", "-m", "sh", "-c", PRIVATE_DEV + "true"], capture_output=True)
+        probe = subprocess.run(["unshare", "-m", "sh", "-c", PRIVATE_DEV + "true"], capture_output=True, check=False)
         if probe.returncode != 0:
             pytest.skip(f"no private mount namespace here: {probe.stderr.decode().strip()}")
         command = ["unshare", "-m", "sh", "-c", PRIVATE_DEV + script, TOOL, *command[4:]]
-    result = subprocess.run(command, capture_output=True, timeout=60)
+    result = subprocess.run(command, capture_output=True, timeout=60, check=False)
     assert (result.returncode, result.stderr) == (0, b"")
     assert stdout.read_bytes() == (b"earlier\n" if redirect == ">>" else b"") + SALAM
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "stdout.jsonl"]
@@ -522,7 +522,7 @@ def test_read_only_output_is_refused(through_link):
 def test_closed_standard_streams(tmp_path, shell, status, message, written):
     (tmp_path / "in.txt").write_bytes(b"salam\n\xff\n")
     result = subprocess.run(["sh", "-c", shell, TOOL, "in.txt", "out.jsonl"], cwd=tmp_path,
-                            capture_output=True, timeout=60)
+                            capture_output=True, timeout=60, check=False)
     assert result.returncode == status
     assert result.stderr.decode().startswith(message) and (message or result.stderr == b"")
     out = tmp_path / "out.jsonl"

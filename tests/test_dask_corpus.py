@@ -6,6 +6,8 @@ import glob
 import importlib.util
 import json
 import os
+import signal
+import socket
 import subprocess
 import sys
 import threading
@@ -51,13 +53,9 @@ def reference(paths, function, options):
     expected = []
     for path in paths:
         data = Path(path).read_bytes()
-        lines = data.split(b"\n")
-        if lines[-1] == b"":
-            lines.pop()
+        *ended, last = data.removeprefix(BOM).split(b"\n")
+        lines = [line.removesuffix(b"\r") for line in ended] + ([last] if last else [])
         for number, raw in enumerate(lines, 1):
-            raw = raw.removesuffix(b"\r")
-            if number == 1:
-                raw = raw.removeprefix(BOM)
             try:
                 text = raw.decode("utf-8")
             except UnicodeDecodeError as exc:
@@ -254,3 +252,115 @@ def test_command_line(sample, tmp_path):
                                 capture_output=True, text=True, timeout=60)
         assert result.returncode == 2 and "usage:" in result.stderr, result.stderr
         assert not (tmp_path / "x").exists()
+
+
+def test_line_ends_as_the_tool_reads_them(tmp_path):
+    # `\n` and `\r\n` end a line; a `\r` anywhere else is text, also at the
+    # very end; a byte-order mark alone is no line.
+    from test_cli import run as run_tool
+
+    cases = {
+        BOM: [],
+        BOM + b"\n": [b""],
+        b"a\r": [b"a\r"],
+        b"a\r\nb\r": [b"a", b"b\r"],
+        b"\r": [b"\r"],
+        b"a\rb\r\r\n": [b"a\rb\r"],
+        BOM + b"x": [b"x"],
+    }
+    for data, texts in cases.items():
+        path = tmp_path / "case.txt"
+        path.write_bytes(data)
+        assert [line for _, line in dask_corpus.read_lines(str(path), 0, len(data))] == texts, data
+        tool = run_tool(["lookup", str(path)])
+        assert tool.stdout.decode().splitlines() == [
+            json.dumps(qalamor.lookup(text.decode()), ensure_ascii=False) for text in texts], data
+
+
+def test_error_records_name_the_line_in_every_partition(cluster, tmp_path):
+    # Partitions of 64 KiB start in the middle of a line of six bytes; the
+    # error records are those the command-line tool writes, line numbers too.
+    from test_cli import run as run_tool
+
+    path = tmp_path / "salam.txt"
+    bad = {1, 10922, 10923, 21846, 30001}
+    path.write_bytes(b"".join(b"\xff\n" if n in bad else b"salam\n" for n in range(1, 30011)))
+    out = tmp_path / "out"
+    manifest = dask_corpus.run([str(path)], str(out), "tokenize", scheduler=cluster.scheduler_address,
+                               blocksize=64 * 1024, progress=False)
+    assert len(manifest["parts"]) == 3 and manifest["errors"] == len(bad)
+    assert output_lines(out) == run_tool(["tokenize", str(path)]).stdout.decode().splitlines()
+    errors = [json.loads(line)["error"] for line in output_lines(out) if line.startswith('{"error"')]
+    assert [int(e.split(", line ")[1].split(",")[0]) for e in errors] == sorted(bad)
+
+
+def test_rerun_refuses_a_folder_holding_what_no_run_wrote(cluster, sample, tmp_path):
+    out = tmp_path / "out"
+    dask_corpus.run(sample[2:], str(out), "detect_script", scheduler=cluster.scheduler_address, progress=False)
+    before = {p.name: p.read_bytes() for p in out.iterdir()}
+    (out / "NOTES.md").write_text("mine")
+    with pytest.raises(dask_corpus.UsageError, match="holds NOTES.md, which _manifest.json does not list"):
+        dask_corpus.run(sample[2:], str(out), "tokenize", scheduler=cluster.scheduler_address, progress=False)
+    assert {p.name: p.read_bytes() for p in out.iterdir()} == {**before, "NOTES.md": b"mine"}
+    # Nor is a manifest of something else taken for one of this script.
+    (out / "NOTES.md").unlink()
+    (out / dask_corpus.MANIFEST).write_text('{"format": "another tool 2", "parts": []}')
+    with pytest.raises(dask_corpus.UsageError, match="is not a manifest of this script"):
+        dask_corpus.run(sample[2:], str(out), "tokenize", scheduler=cluster.scheduler_address, progress=False)
+    assert sorted(p.name for p in out.iterdir()) == sorted(before)
+
+
+def test_swap_keeps_what_was_added_during_the_run(tmp_path, capsys):
+    from fsspec.implementations.local import LocalFileSystem
+
+    out, staging = tmp_path / "out", tmp_path / "out.partial-1"
+    for folder, part in ((out, "part-00000.jsonl"), (staging, "part-00001.jsonl")):
+        folder.mkdir()
+        (folder / part).write_text("[]\n")
+        (folder / dask_corpus.MANIFEST).write_text(json.dumps(
+            {"format": dask_corpus.MANIFEST_FORMAT, "parts": [{"name": part}]}))
+    (out / "late.txt").write_text("added while the run ran")
+    dask_corpus.swap_in(LocalFileSystem(), str(staging), str(out), "out")
+    assert sorted(p.name for p in out.iterdir()) == [dask_corpus.MANIFEST, "part-00001.jsonl"]
+    (aside,) = [p for p in tmp_path.iterdir() if p.name.startswith("out.previous-")]
+    assert [p.name for p in aside.iterdir()] == ["late.txt"]
+    assert f"{aside} holds what was added to out during the run" in capsys.readouterr().err
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["out", aside.name])
+
+
+def test_failed_run_has_its_own_exit_status(sample, tmp_path):
+    # A scheduler that cannot be reached: no line was processed, so not 1.
+    with socket.socket() as free:
+        free.bind(("127.0.0.1", 0))
+        address = f"tcp://127.0.0.1:{free.getsockname()[1]}"
+    out = tmp_path / "out"
+    command = [sys.executable, str(EXAMPLE), "tokenize", "--scheduler", address, "-o", str(out), sample[2]]
+    environment = {**os.environ, "DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT": "2s"}
+    result = subprocess.run(command, capture_output=True, text=True, timeout=120, env=environment, check=False)
+    assert result.returncode == 3, result.stderr
+    assert result.stderr.endswith(f"dask_corpus.py: the run failed; {out} is as it was\n")
+    assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGHUP])
+def test_termination_removes_the_staging_folder(tmp_path, signum):
+    source = tmp_path / "big.txt"
+    source.write_bytes(b"wach nta labas, ghadi l mdina f 10 d sba7?\n" * 400000)
+    out = tmp_path / "out"
+    command = [sys.executable, str(EXAMPLE), "analyze", "--workers", "1", "--no-progress",
+               "-o", str(out), str(source)]
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        deadline = time.monotonic() + 120
+        while not list(tmp_path.glob("out.partial-*/part-*")) and time.monotonic() < deadline:
+            assert process.poll() is None, process.stderr.read()
+            time.sleep(0.05)
+        assert list(tmp_path.glob("out.partial-*")), "the run never started writing"
+        process.send_signal(signum)
+        process.wait(timeout=120)
+    finally:
+        process.kill()
+        process.wait()
+        process.stderr.close()
+    assert process.returncode == -signum
+    assert [p.name for p in tmp_path.iterdir()] == ["big.txt"]
