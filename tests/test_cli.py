@@ -630,7 +630,7 @@ def test_signal_stops_a_run_whose_reader_does_not_read(tmp_path, threads, signum
     source.write_bytes(lines)
     with running(["tokenize", "--threads", threads, "--max-line-bytes", str(len(lines)), str(source)]) as process:
         # Signalled once it waits in a write to the full pipe.
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 20
         while not _blocked_in_pipe_write(process.pid) and time.monotonic() < deadline:
             time.sleep(0.05)
         process.send_signal(signum)
@@ -640,14 +640,11 @@ def test_signal_stops_a_run_whose_reader_does_not_read(tmp_path, threads, signum
 
 
 def _blocked_in_pipe_write(pid):
-    """True when the process waits in the kernel's pipe write; where the
-    kernel does not tell, after a second (the pipe is full by then)."""
+    """True when the process waits in the kernel's pipe write (where the
+    kernel does not tell, the caller's deadline passes, by when the pipe is
+    full)."""
     with open(f"/proc/{pid}/wchan") as wchan:
-        where = wchan.read()
-    if where in ("", "0"):
-        time.sleep(1)
-        return True
-    return "pipe_write" in where
+        return "pipe_write" in wchan.read()
 
 
 def test_interrupt_on_standard_output_leaves_complete_lines():
