@@ -439,7 +439,24 @@ def test_output_through_a_loop_of_links_is_refused(tmp_path):
 # A private /dev where the links of a usual one are plain entries of a tmpfs,
 # so that a root run that replaced them would show it and hurt no one.
 PRIVATE_DEV = ("mount -t tmpfs qalamor-test /dev && ln -s /proc/self/fd /dev/fd && "
-               "ln -s /proc/self/fd/1 /dev/stdout && ")
+               "ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout && ")
+
+
+def shell_command(script, *args):
+    """`sh -c script TOOL args...`; as root, inside a private mount namespace
+    with its own /dev: root may create files in /dev, and a tool that replaced
+    /dev/stdout would replace it for the whole machine."""
+    if os.geteuid() != 0:
+        return ["sh", "-c", script, TOOL, *args]
+    if not shutil.which("unshare"):
+        pytest.skip("unshare is not installed, and root must not try this on the real /dev")
+    probe = subprocess.run(["unshare", "-m", "sh", "-c", PRIVATE_DEV + "true"], capture_output=True, check=False)
+    if probe.returncode != 0:
+        pytest.skip(f"no private mount namespace here: {probe.stderr.decode().strip()}")
+    return ["unshare", "-m", "sh", "-c", PRIVATE_DEV + script, TOOL, *args]
+
+
+LINKS_STAY = "test -L /dev/stdin && test -L /dev/stdout && test -L /dev/fd || status=99; exit $status"
 
 
 @pytest.mark.parametrize("name", ["/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"])
@@ -450,22 +467,23 @@ def test_output_to_a_descriptor_is_written_there(tmp_path, name, redirect):
     stdout = tmp_path / "stdout.jsonl"
     stdout.write_bytes(b"earlier\n")
     (tmp_path / "in.txt").write_bytes(b"salam\n")
-    script = (f'"$0" tokenize -o {name} < "$1" {redirect} "$2"; status=$?; '
-              "test -L /dev/stdout && test -L /dev/fd || status=99; exit $status")
-    command = ["sh", "-c", script, TOOL, str(tmp_path / "in.txt"), str(stdout)]
-    if os.geteuid() == 0:
-        # Root may create files in /dev: an old tool would have replaced the
-        # machine's /dev/stdout. Only ever inside a private mount namespace.
-        if not shutil.which("unshare"):
-            pytest.skip("unshare is not installed, and root must not try this on the real /dev")
-        probe = subprocess.run(["unshare", "-m", "sh", "-c", PRIVATE_DEV + "true"], capture_output=True, check=False)
-        if probe.returncode != 0:
-            pytest.skip(f"no private mount namespace here: {probe.stderr.decode().strip()}")
-        command = ["unshare", "-m", "sh", "-c", PRIVATE_DEV + script, TOOL, *command[4:]]
-    result = subprocess.run(command, capture_output=True, timeout=60, check=False)
+    script = f'"$0" tokenize -o {name} < "$1" {redirect} "$2"; status=$?; {LINKS_STAY}'
+    result = subprocess.run(shell_command(script, str(tmp_path / "in.txt"), str(stdout)),
+                            capture_output=True, timeout=60, check=False)
     assert (result.returncode, result.stderr) == (0, b"")
     assert stdout.read_bytes() == (b"earlier\n" if redirect == ">>" else b"") + SALAM
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "stdout.jsonl"]
+
+
+def test_output_to_the_file_standard_input_reads_is_refused(tmp_path):
+    # Emptying it first would lose the input.
+    (tmp_path / "in.txt").write_bytes(b"salam\n")
+    script = f'"$0" tokenize -o /dev/stdin < "$1"; status=$?; {LINKS_STAY}'
+    result = subprocess.run(shell_command(script, str(tmp_path / "in.txt")),
+                            capture_output=True, timeout=60, check=False)
+    assert result.returncode == 2
+    assert result.stderr == b"qalamor: cannot write /dev/stdin: it is the file standard input reads\n"
+    assert (tmp_path / "in.txt").read_bytes() == b"salam\n"
 
 
 @pytest.mark.parametrize("length", [241, 255])

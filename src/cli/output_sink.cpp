@@ -141,6 +141,14 @@ void OutputSink::open_directly(const std::string& path, bool regular) {
                 return;
             }
         }
+        // Emptying the file standard input reads (-o /dev/stdin) would lose
+        // the input before it is read.
+        struct stat input;
+        if (regular && fstat(0, &input) == 0 && input.st_dev == wanted.st_dev &&
+            input.st_ino == wanted.st_ino) {
+            error_ = "cannot write " + name_ + ": it is the file standard input reads";
+            return;
+        }
     }
     fd_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (regular ? O_TRUNC : 0));
     if (fd_ < 0) error_ = "cannot write " + name_ + ": " + system_message(errno);
