@@ -4,6 +4,7 @@ Python function returns for the same text, whatever the number of threads;
 bad lines get an error record; failures get their exit status and message."""
 
 import contextlib
+import fcntl
 import json
 import os
 import resource
@@ -618,6 +619,23 @@ def test_killed_run_leaves_no_file_behind(tmp_path, threads):
         process.wait(timeout=10)
     assert [p.name for p in tmp_path.iterdir()] == ["out.jsonl"]
     assert out.read_text() == "old content\n"
+
+
+def test_temporary_files_of_dead_runs_are_removed(tmp_path):
+    # Where the file system cannot make unnamed files, a killed run leaves its
+    # temporary file. A run holds a lock on it while it lives, so the next run
+    # to that folder tells a dead one from a live one.
+    names = {"dead": ".qalamor.partial-Dead01", "live": ".qalamor.partial-Live01",
+             "not ours": ".qalamor.partial-x", "link": ".qalamor.partial-Link01"}
+    for key in ("dead", "live", "not ours"):
+        (tmp_path / names[key]).write_text("partial\n")
+    (tmp_path / names["link"]).symlink_to(names["dead"])
+    with (tmp_path / names["live"]).open() as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        result = run(["tokenize", "-o", str(tmp_path / "out.jsonl")], b"salam\n")
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(
+        [names["live"], names["not ours"], names["link"], "out.jsonl"])
 
 
 @pytest.mark.parametrize("signum", [signal.SIGHUP, signal.SIGINT, signal.SIGTERM])

@@ -2,9 +2,11 @@
 // success.
 #include "cli/output_sink.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -87,6 +89,34 @@ std::string random_suffix() {
 // of up to the file system's limit can be replaced.
 constexpr std::string_view kTemporaryPrefix = ".qalamor.partial-";
 
+// A run holds a lock on its new file for as long as it lives, so that a file
+// left under a temporary name (by kill -9, where the file system cannot make
+// unnamed files) can be told from the file of a run still going: the lock of
+// a dead process is free. Such files of this user in `folder` are removed.
+void remove_dead_temporaries(const std::string& folder) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != kTemporaryPrefix.size() + 6 || !name.starts_with(kTemporaryPrefix)) {
+            continue;
+        }
+        const std::string path = folder + std::string(name);
+        const int fd =
+            open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held;
+        struct stat named;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            unlink(path.c_str());
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
 // Once interrupted, the rest of a line is written only while it goes at once.
 constexpr auto kLineGrace = std::chrono::milliseconds(100);
 
@@ -164,29 +194,46 @@ void OutputSink::create_beside(const std::string& target, std::optional<unsigned
         umask(mask);
         mode = 0666 & ~mask;
     }
+    remove_dead_temporaries(folder);
     fd_ = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
-        // Linking it later goes through /proc unless the process may link a
-        // descriptor itself; without /proc, a named file is used instead.
+        // Linking it later goes through /proc; without /proc, a named file
+        // is used instead.
         const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
         if (access(proc.c_str(), F_OK) == 0) {
             unnamed_ = true;
+            flock(fd_, LOCK_EX | LOCK_NB);  // for the moment it has a temporary name
         } else {
             close(fd_);
             fd_ = -1;
         }
     }
     if (fd_ < 0) {
-        std::string pattern = folder + std::string(kTemporaryPrefix) + "XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        fd_ = mkostemp(buffer.data(), O_CLOEXEC);
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            std::string pattern = folder + std::string(kTemporaryPrefix) + "XXXXXX";
+            std::vector<char> buffer(pattern.begin(), pattern.end());
+            buffer.push_back('\0');
+            fd_ = mkostemp(buffer.data(), O_CLOEXEC);
+            if (fd_ < 0) {
+                error_ = "cannot create " + name_ + ": " + system_message(errno);
+                return;
+            }
+            // Another run may have taken it for dead before it was locked (a
+            // file system without locks leaves it unlocked, and never removed).
+            const bool taken = flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            struct stat info;
+            if (taken || fstat(fd_, &info) != 0 || info.st_nlink == 0) {
+                close(fd_);
+                fd_ = -1;
+                continue;
+            }
+            temporary_ = buffer.data();
+            set_emergency_removal(temporary_.c_str());
+        }
         if (fd_ < 0) {
-            error_ = "cannot create " + name_ + ": " + system_message(errno);
+            error_ = "cannot create " + name_ + ": " + system_message(EEXIST);
             return;
         }
-        temporary_ = buffer.data();
-        set_emergency_removal(temporary_.c_str());
     }
     replacing_ = true;
     fchmod(fd_, static_cast<mode_t>(*mode));
@@ -268,8 +315,10 @@ bool OutputSink::commit() {
     // No fsync: the rename guards against a run that stops half-way, which
     // is what the temporary file is for; forcing every byte to disk first
     // would cost a corpus run more than its analysis.
+    // The lock stays held through `keeper` until the file has its name.
+    const int keeper = fcntl(fd_, F_DUPFD_CLOEXEC, 3);
     const bool closed = close(fd_) == 0;
-    fd_ = -1;
+    fd_ = keeper;
     if (!closed) {
         error_ = "cannot write " + name_ + ": " + system_message(errno);
         return false;
@@ -278,6 +327,8 @@ bool OutputSink::commit() {
         error_ = "cannot rename the output to " + name_ + ": " + system_message(errno);
         return false;
     }
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
     set_emergency_removal(nullptr);
     temporary_.clear();
     replacing_ = false;

@@ -1,5 +1,6 @@
 // Where the output goes: standard output, or a file written under no name
-// (or, where the file system cannot do that, a hidden temporary name) in the
+// (or, where the file system cannot do that, a hidden temporary name, locked
+// while the run lives so that a later run can tell it is left over) in the
 // folder of the file it replaces and put in place only when the run
 // succeeds, so that a failed, interrupted or killed run leaves no partial
 // file. A symbolic link is followed: the file it leads to is the one
