@@ -235,7 +235,7 @@ MASK64 = (1 << 64) - 1
 
 
 def word_hash(data: bytes) -> int:
-    """word_hash of src/router/word_map.hpp, bit for bit: eight bytes at a
+    """word_hash of src/resources/word_map.hpp, bit for bit: eight bytes at a
     time read little-endian, then the tail bytes, first byte lowest."""
     h = 0x9E3779B97F4A7C15 ^ ((len(data) * 0xD6E8FEB86659FD93) & MASK64)
     full = len(data) - len(data) % 8

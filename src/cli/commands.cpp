@@ -3,9 +3,9 @@
 
 #include <utility>
 
+#include "knowledge/knowledge.hpp"
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
-#include "router/lexicon.hpp"
 #include "router/word_analysis.hpp"
 
 namespace qalamor::cli {
@@ -52,17 +52,17 @@ Outcome CommandRunner::run(std::string_view text) const {
         case Command::normalize_arabic:
             return normalize_arabic(text);
         case Command::arabizi_to_arabic:
-            return arabizi_to_arabic(text);
+            return arabizi_to_arabic(text, standard_knowledge().arabizi);
         case Command::normalize:
-            return normalize(text);
+            return normalize(text, standard_knowledge().arabizi);
         case Command::lookup:
-            return analyze_word(lexicon(), text, false, false);
+            return analyze_word(standard_knowledge().lexicon, text, false, false);
         case Command::analyze:
-            return analyze_phrase(text, settings_.mode, settings_.fields);
+            return analyze_phrase(text, standard_knowledge(), settings_.mode, settings_.fields);
         case Command::run_ner:
-            return run_ner(text, settings_.config, settings_.labels);
+            return run_ner(text, standard_knowledge(), settings_.config, settings_.labels);
         case Command::run_codeswitch:
-            return analyze_codeswitch(text);
+            return analyze_codeswitch(text, standard_knowledge());
     }
     return std::string();
 }

@@ -74,7 +74,8 @@ void trigger_with_followers(Tokens tokens, Slots slots, std::int32_t& next_group
 
 }  // namespace
 
-void title_person_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void title_person_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots,
+                       std::int32_t& next_group) {
     check_sizes(tokens, slots, "title_person_rule");
     const std::size_t n = tokens.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -115,7 +116,8 @@ void title_person_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     }
 }
 
-void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void place_trigger_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots,
+                        std::int32_t& next_group) {
     check_sizes(tokens, slots, "place_trigger_rule");
     const std::size_t n = tokens.size();
     // House and street numbers after the trigger join the place.
@@ -157,17 +159,18 @@ void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     }
 }
 
-void org_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void org_trigger_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots,
+                      std::int32_t& next_group) {
     check_sizes(tokens, slots, "org_trigger_rule");
     trigger_with_followers(tokens, slots, next_group, kOrgTriggerFact, EntityType::ORG);
 }
 
-void event_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void event_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "event_rule");
     trigger_with_followers(tokens, slots, next_group, kEventFact, EntityType::EVENT);
 }
 
-void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void facility_rule(const NerKnowledge& ner, Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "facility_rule");
     const std::size_t n = tokens.size();
     // Followers are refused by the organisation test, not the facility test.
@@ -202,7 +205,7 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
 
         if (institution) {
             for (std::size_t k = i + 1; k <= last; ++k) {
-                if (is_org_modifier(tokens[k].text) || is_org_modifier(tokens[k].form)) {
+                if (is_org_modifier(ner, tokens[k].text) || is_org_modifier(ner, tokens[k].form)) {
                     for (std::size_t m = i; m <= last; ++m) {
                         if (slots[m].group == g) slots[m].label = EntityType::ORG;
                     }
@@ -214,7 +217,8 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     }
 }
 
-void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void person_gazetteer_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots,
+                           std::int32_t& next_group) {
     check_sizes(tokens, slots, "person_gazetteer_rule");
     const std::size_t n = tokens.size();
     std::size_t i = 0;
@@ -240,9 +244,10 @@ void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group)
     }
 }
 
-void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void place_gazetteer_rule(const NerKnowledge& ner, Tokens tokens, Slots slots,
+                          std::int32_t& next_group) {
     check_sizes(tokens, slots, "place_gazetteer_rule");
-    const GazetteerNames& names = gazetteer_names();
+    const GazetteerNames& names = ner.names();
     const std::size_t n = tokens.size();
     std::string joined;  // reused for every multi-token candidate
     std::size_t i = 0;
@@ -290,7 +295,7 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
     }
 }
 
-void norp_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void norp_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "norp_rule");
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!is_unlabelled(slots[i])) continue;
@@ -299,41 +304,6 @@ void norp_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
             ++next_group;
         }
     }
-}
-
-namespace {
-
-template <void (*Pass)(Tokens, Slots, std::int32_t&)>
-void on_records(std::span<const TokenAnalysis> tokens, Slots slots, std::int32_t& next_group) {
-    Pass(ner_tokens(tokens), slots, next_group);
-}
-
-}  // namespace
-
-// The passes over analysis records: the same passes over their recognizer records.
-void title_person_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<title_person_rule>(t, s, g);
-}
-void place_trigger_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<place_trigger_rule>(t, s, g);
-}
-void org_trigger_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<org_trigger_rule>(t, s, g);
-}
-void facility_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<facility_rule>(t, s, g);
-}
-void event_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<event_rule>(t, s, g);
-}
-void person_gazetteer_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<person_gazetteer_rule>(t, s, g);
-}
-void place_gazetteer_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<place_gazetteer_rule>(t, s, g);
-}
-void norp_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<norp_rule>(t, s, g);
 }
 
 }  // namespace qalamor

@@ -35,6 +35,10 @@ struct NormalizeResult {
     NormalizeMethod method = NormalizeMethod::none;
 };
 
-NormalizeResult normalize(std::string_view text);
+class ArabiziDictionary;
+
+// Normalizes `text` by its script, transliterating Latin letters with the
+// words of `dictionary`.
+NormalizeResult normalize(std::string_view text, const ArabiziDictionary& dictionary);
 
 }  // namespace qalamor

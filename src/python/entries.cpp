@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codeswitch/codeswitch.hpp"
+#include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
@@ -21,7 +22,6 @@
 #include "python/binding.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
-#include "router/lexicon.hpp"
 #include "router/word_analysis.hpp"
 #include "tokenizer/tokenizer.hpp"
 
@@ -62,22 +62,22 @@ Ref analyze(const Arguments& args) {
     const std::string_view phrase = args.text(0);
     const auto mode = args.optional_text(1);
     const auto fields = args.text_list(2);
-    return std::visit(AnalyzeWriter{}, analyze_phrase(phrase, mode, fields));
+    return std::visit(AnalyzeWriter{}, analyze_phrase(phrase, standard_knowledge(), mode, fields));
 }
 
 Ref run_ner(const Arguments& args) {
     const std::string_view phrase = args.text(0);
     const auto labels = args.text_list(1);
     const NerConfig config = args.config(2);
-    return record_dict(qalamor::run_ner(phrase, config, labels));
+    return record_dict(qalamor::run_ner(phrase, standard_knowledge(), config, labels));
 }
 
 Ref run_codeswitch(const Arguments& args) {
-    return record_dict(analyze_codeswitch(args.text(0)));
+    return record_dict(analyze_codeswitch(args.text(0), standard_knowledge()));
 }
 
 Ref lookup(const Arguments& args) {
-    return record_dict(analyze_word(lexicon(), args.text(0), false, false));
+    return record_dict(analyze_word(standard_knowledge().lexicon, args.text(0), false, false));
 }
 
 Ref normalize_arabic(const Arguments& args) {
@@ -85,11 +85,11 @@ Ref normalize_arabic(const Arguments& args) {
 }
 
 Ref arabizi_to_arabic(const Arguments& args) {
-    return str(qalamor::arabizi_to_arabic(args.text(0)));
+    return str(qalamor::arabizi_to_arabic(args.text(0), standard_knowledge().arabizi));
 }
 
 Ref normalize(const Arguments& args) {
-    return record_dict(qalamor::normalize(args.text(0)));
+    return record_dict(qalamor::normalize(args.text(0), standard_knowledge().arabizi));
 }
 
 Ref tokenize(const Arguments& args) {

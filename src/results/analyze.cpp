@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "router/lexicon.hpp"
+#include "knowledge/knowledge.hpp"
 #include "router/router.hpp"
 
 namespace qalamor {
@@ -44,11 +44,13 @@ std::vector<TokenField> selected_fields(const std::vector<std::string>& names) {
     return selected;
 }
 
-AnalyzeResult analyze_phrase(std::string_view phrase, std::optional<std::string_view> mode,
+AnalyzeResult analyze_phrase(std::string_view phrase, const Knowledge& knowledge,
+                             std::optional<std::string_view> mode,
                              const std::optional<std::vector<std::string>>& fields) {
-    if (mode == "codeswitch") return analyze_codeswitch(phrase);
-    if (mode == "ner") return run_entity_recognition(phrase, NerConfig{});
-    std::vector<TokenAnalysis> records = route_phrase(phrase, lexicon(), NerConfig{});
+    if (mode == "codeswitch") return analyze_codeswitch(phrase, knowledge);
+    if (mode == "ner") return run_entity_recognition(phrase, knowledge, NerConfig{});
+    std::vector<TokenAnalysis> records =
+        route_phrase(phrase, knowledge.lexicon, knowledge.vocabulary, NerConfig{});
     if (mode == "compact") return CompactRecords{std::move(records)};
     if (!fields) return TokenRecords{std::move(records)};
     return SelectedRecords{std::move(records), selected_fields(*fields)};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codeswitch/codeswitch.hpp"
+#include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
 #include "results/fields.hpp"
 #include "router/records.hpp"
@@ -45,8 +46,10 @@ std::optional<TokenField> token_field_named(std::string_view name) noexcept;
 std::vector<TokenField> selected_fields(const std::vector<std::string>& names);
 
 // The analysis `mode` names: "codeswitch", "ner", "compact"; any other text
-// or none gives the token records, cut down to `fields` when given.
-AnalyzeResult analyze_phrase(std::string_view phrase, std::optional<std::string_view> mode,
+// or none gives the token records, cut down to `fields` when given. Every
+// stage reads words with `knowledge`.
+AnalyzeResult analyze_phrase(std::string_view phrase, const Knowledge& knowledge,
+                             std::optional<std::string_view> mode,
                              const std::optional<std::vector<std::string>>& fields);
 
 }  // namespace qalamor

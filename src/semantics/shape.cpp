@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "resources/semantic_words_data.hpp"
+#include "tokenizer/special_shapes.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"

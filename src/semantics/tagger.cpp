@@ -182,8 +182,8 @@ bool apply_word_rules(Position& p) {
 
 }  // namespace
 
-SemanticLabels tag_semantics(std::span<const std::string_view> tokens) {
-    const SemanticVocabulary& vocab = vocabulary();
+SemanticLabels tag_semantics(std::span<const std::string_view> tokens,
+                             const SemanticVocabulary& vocab) {
     const std::size_t n = tokens.size();
     SemanticLabels labels;
     if (n == 0) return labels;

@@ -1,7 +1,7 @@
 #include "semantics/vocabulary.hpp"
 
 #include "resources/semantic_words_data.hpp"
-#include "router/word_map.hpp"
+#include "resources/word_map.hpp"
 
 namespace qalamor {
 
@@ -18,7 +18,17 @@ static_assert(WordClasses::bit(FixedWordList::percent_words) == 1u << 19);
 
 }  // namespace
 
+SemanticVocabulary SemanticVocabulary::embedded_document() noexcept {
+    SemanticVocabulary vocabulary;
+    vocabulary.embedded_ = true;
+    return vocabulary;
+}
+
 WordClasses SemanticVocabulary::classes(std::string_view word) const noexcept {
+    if (!embedded_) {
+        const std::uint32_t* bits = words_.find(word);
+        return bits ? WordClasses{*bits} : WordClasses{};
+    }
     const GeneratedTable table{embedded::semantic_index_slots, embedded::semantic_index_slots_size,
                                embedded::semantic_index_hashes};
     const std::uint32_t k = table.find(word, [](std::uint32_t i) {
@@ -27,11 +37,6 @@ WordClasses SemanticVocabulary::classes(std::string_view word) const noexcept {
     });
     return k == GeneratedTable::npos ? WordClasses{}
                                      : WordClasses{embedded::semantic_index_words[k].bits};
-}
-
-const SemanticVocabulary& vocabulary() {
-    static const SemanticVocabulary instance;
-    return instance;
 }
 
 }  // namespace qalamor

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "resources/word_map.hpp"
+
 namespace qalamor {
 
 // The thirteen tables.
@@ -68,16 +70,26 @@ class WordClasses {
 
 // The word index of the tagger: for every word of the thirteen tables and the
 // fixed lists, the classes it belongs to (a word listed twice, in one list or
-// in several, has one entry holding all its classes). The index is constant
-// data laid out by the resource generator, so there is nothing to build.
+// in several, has one entry holding all its classes). The embedded index is
+// constant data laid out by the resource generator, so there is nothing to
+// build; another vocabulary is filled with add().
 class SemanticVocabulary {
   public:
+    SemanticVocabulary() = default;
+
+    // The embedded index (it holds nothing of its own).
+    static SemanticVocabulary embedded_document() noexcept;
+
+    // Adds the classes `bits` (WordClasses::bit values) to `word`. Not for
+    // the embedded index.
+    void add(std::string_view word, std::uint32_t bits) { words_[word] |= bits; }
+
     // The tables and fixed lists that hold `word`; empty for any other word.
     WordClasses classes(std::string_view word) const noexcept;
-};
 
-// The process-wide vocabulary (it holds nothing of its own: every lookup
-// reads the embedded index).
-const SemanticVocabulary& vocabulary();
+  private:
+    WordMap<std::uint32_t> words_;
+    bool embedded_ = false;
+};
 
 }  // namespace qalamor

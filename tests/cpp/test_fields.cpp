@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "knowledge/knowledge.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
 
@@ -92,7 +93,7 @@ TokenAnalysis sample_analysis() {
 
 TEST(Fields, TokenAndNormalizeRecords) {
     EXPECT_EQ(recorded(Token{"a", 0, false}), "{text:s,is_punct:b,char_offset:u}");
-    EXPECT_EQ(recorded(normalize("3lach")),
+    EXPECT_EQ(recorded(normalize("3lach", standard_knowledge().arabizi)),
               "{original:s,normalized:s,script:latin,method:arabizi_to_arabic}");
 }
 
@@ -150,7 +151,7 @@ TEST(Fields, CodeSwitchRecords) {
 
 TEST(Fields, AnalyzeModes) {
     const auto mode_of = [](std::optional<std::string_view> mode) {
-        return analyze_phrase("a , b", mode, std::nullopt).index();
+        return analyze_phrase("a , b", standard_knowledge(), mode, std::nullopt).index();
     };
     EXPECT_EQ(mode_of(std::nullopt), 0u);
     EXPECT_EQ(mode_of("compact"), 1u);
@@ -159,8 +160,8 @@ TEST(Fields, AnalyzeModes) {
     for (std::string_view other : {"", "full", "NER", "Compact"}) EXPECT_EQ(mode_of(other), 0u);
     // Fields are used only by the token records.
     const std::vector<std::string> names = {"token"};
-    EXPECT_EQ(analyze_phrase("a", std::nullopt, names).index(), 2u);
-    EXPECT_EQ(analyze_phrase("a", "compact", names).index(), 1u);
+    EXPECT_EQ(analyze_phrase("a", standard_knowledge(), std::nullopt, names).index(), 2u);
+    EXPECT_EQ(analyze_phrase("a", standard_knowledge(), "compact", names).index(), 1u);
 }
 
 TEST(Fields, LanguageLabelsKeepUnlistedText) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "knowledge/knowledge.hpp"
 #include "resources/semantic_words_data.hpp"
 #include "semantics/semantic_label.hpp"
 #include "semantics/shape.hpp"
@@ -81,7 +82,7 @@ TEST(SemanticVocabulary, TablesHoldTheDistinctSourceWords) {
         {SemanticTable::ordinal_words, 62},   {SemanticTable::fraction_words, 10},
         {SemanticTable::address_words, 7},
     };
-    const SemanticVocabulary& vocab = vocabulary();
+    const SemanticVocabulary& vocab = standard_knowledge().vocabulary;
     for (const Case& c : cases) {
         const embedded::StringList& source = table_source(c.table);
         const std::set<std::string_view> distinct(source.begin(), source.end());
@@ -89,7 +90,6 @@ TEST(SemanticVocabulary, TablesHoldTheDistinctSourceWords) {
         for (std::string_view word : distinct)
             EXPECT_TRUE(vocab.classes(word).has(c.table)) << word;
     }
-    EXPECT_EQ(&vocabulary(), &vocab);
 }
 
 TEST(SemanticVocabulary, MembershipIsByteExact) {
@@ -127,7 +127,7 @@ TEST(SemanticVocabulary, MembershipIsByteExact) {
         {SemanticTable::cardinal_words, "", false},
         {SemanticTable::address_words, "زنقة ", false},  // no trimming
     };
-    const SemanticVocabulary& vocab = vocabulary();
+    const SemanticVocabulary& vocab = standard_knowledge().vocabulary;
     for (const Case& c : cases) {
         EXPECT_EQ(vocab.classes(c.word).has(c.table), c.member)
             << "table " << static_cast<int>(c.table) << " word " << c.word;
@@ -137,7 +137,7 @@ TEST(SemanticVocabulary, MembershipIsByteExact) {
 // The tagger asks the combined class index; it must answer exactly what the
 // thirteen source lists say, and know every word of the fixed lists.
 TEST(SemanticVocabulary, ClassIndexAgreesWithTables) {
-    const SemanticVocabulary& vocab = vocabulary();
+    const SemanticVocabulary& vocab = standard_knowledge().vocabulary;
     for (std::size_t t = 0; t < semantic_table_count; ++t) {
         const auto table = static_cast<SemanticTable>(t);
         for (std::string_view word : table_source(table)) {
@@ -279,7 +279,7 @@ TEST_P(TagSemantics, LabelsEveryToken) {
     const TagCase& c = GetParam();
     const std::vector<std::string> tokens = split_tokens(c.phrase);
     const std::vector<std::string_view> views(tokens.begin(), tokens.end());
-    const SemanticLabels labels = tag_semantics(views);
+    const SemanticLabels labels = tag_semantics(views, standard_knowledge().vocabulary);
     ASSERT_EQ(labels.size(), tokens.size());
     EXPECT_EQ(render(labels), c.expected) << "phrase: " << c.phrase;
 }
@@ -342,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(SingleWords, TagSemantics,
                                            TagCase{"! 10:30 ساعة", "PUNCT TIME TIME"}));
 
 TEST(TagSemanticsEmpty, EmptySequenceGivesNoLabels) {
-    EXPECT_TRUE(tag_semantics(std::vector<std::string_view>{}).empty());
+    EXPECT_TRUE(
+        tag_semantics(std::vector<std::string_view>{}, standard_knowledge().vocabulary).empty());
 }
 
 }  // namespace
