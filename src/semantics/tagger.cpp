@@ -190,7 +190,7 @@ SemanticLabels tag_semantics(std::span<const std::string_view> tokens,
     labels.reserve(n);
 
     // Stage 1: the shape of each token alone.
-    for (std::string_view token : tokens) labels.push_back(classify_shape(token));
+    for (std::string_view token : tokens) labels.push_back(classify_shape(token, vocab));
 
     // Stage 2: the word rules, left to right, on every token still unlabelled
     // that belongs to some word table.

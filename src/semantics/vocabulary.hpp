@@ -6,9 +6,12 @@
 // byte-exact: nothing is normalised, trimmed or folded.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "resources/word_map.hpp"
 
@@ -68,26 +71,43 @@ class WordClasses {
     std::uint32_t bits_ = 0;
 };
 
+inline constexpr std::size_t fixed_word_list_count = 7;
+// Every list of the vocabulary: the thirteen tables, then the fixed lists.
+inline constexpr std::size_t semantic_list_count = semantic_table_count + fixed_word_list_count;
+
 // The word index of the tagger: for every word of the thirteen tables and the
 // fixed lists, the classes it belongs to (a word listed twice, in one list or
-// in several, has one entry holding all its classes). The embedded index is
-// constant data laid out by the resource generator, so there is nothing to
-// build; another vocabulary is filled with add().
+// in several, has one entry holding all its classes), and the lists
+// themselves. The embedded index is constant data laid out by the resource
+// generator, so there is nothing to build; another vocabulary indexes the
+// lists it is made from.
 class SemanticVocabulary {
   public:
+    using List = std::span<const std::string_view>;
+
     SemanticVocabulary() = default;
 
-    // The embedded index (it holds nothing of its own).
+    // The embedded index and lists (it holds nothing of its own).
     static SemanticVocabulary embedded_document() noexcept;
 
-    // Adds the classes `bits` (WordClasses::bit values) to `word`. Not for
-    // the embedded index.
-    void add(std::string_view word, std::uint32_t bits) { words_[word] |= bits; }
+    // A vocabulary of these lists (the views must outlive it), in the order of
+    // SemanticTable, then of FixedWordList.
+    explicit SemanticVocabulary(
+        std::array<std::vector<std::string_view>, semantic_list_count> lists);
 
     // The tables and fixed lists that hold `word`; empty for any other word.
     WordClasses classes(std::string_view word) const noexcept;
 
+    List list(SemanticTable table) const noexcept {
+        return lists_[static_cast<std::size_t>(table)];
+    }
+    List list(FixedWordList fixed) const noexcept {
+        return lists_[semantic_table_count + static_cast<std::size_t>(fixed)];
+    }
+
   private:
+    std::array<std::vector<std::string_view>, semantic_list_count> owned_;
+    std::array<List, semantic_list_count> lists_{};
     WordMap<std::uint32_t> words_;
     bool embedded_ = false;
 };

@@ -184,7 +184,8 @@ class ClassifyShape : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ClassifyShape, GivesTheFirstMatchingRule) {
     const ShapeCase& c = GetParam();
-    EXPECT_EQ(render(classify_shape(c.text)), c.expected) << "text: \"" << c.text << '"';
+    EXPECT_EQ(render(classify_shape(c.text, standard_knowledge().vocabulary)), c.expected)
+        << "text: \"" << c.text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Punctuation, ClassifyShape,
