@@ -5,27 +5,11 @@
 #include <utility>
 
 #include "resources/json_document.hpp"
+#include "resources/ner_groups_data.hpp"
 
 namespace qalamor {
 
 namespace {
-
-// The members of the documents that hold several lists, in document order.
-constexpr std::array<std::string_view, 3> kGroupMembers = {"nationalities", "languages",
-                                                           "religions"};
-constexpr std::array<std::string_view, kNerTableCount> kNerWordMembers = {
-    "boundary_words",    "title_words",           "place_trigger_words", "building_words",
-    "org_trigger_words", "institution_words",     "facility_words",      "event_words",
-    "name_clitics",      "norp_prefixes",         "place_prefixes",      "org_modifier_words",
-    "name_connectors",   "location_prepositions",
-};
-constexpr std::array<std::string_view, semantic_list_count> kSemanticMembers = {
-    "currency_words",   "unit_words",          "duration_words",     "day_part_words",
-    "day_part_phrases", "clock_hour_words",    "date_words",         "period_words",
-    "weekday_words",    "cardinal_words",      "ordinal_words",      "fraction_words",
-    "address_words",    "genitive_connectors", "hour_nouns",         "middle_word",
-    "night_day_nouns",  "time_prepositions",   "and_fraction_words", "percent_words",
-};
 
 // The languages a lexicon reading may name.
 constexpr std::array<std::string_view, 4> kLexiconLanguages = {"darija", "fr", "en", "es"};
@@ -356,7 +340,7 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& sources
     if (const KnowledgeDocument* document = document_of(sources, DocumentKind::semantic_words)) {
         const DocumentReader reader(*document);
         std::array<std::vector<std::string_view>, semantic_list_count> lists;
-        const auto read = reader.groups(kSemanticMembers);
+        const auto read = reader.groups(semantic_list_names);
         for (std::size_t g = 0; g < semantic_list_count; ++g) {
             for (const std::string& word : read[g]) lists[g].push_back(keep(word));
         }
@@ -381,15 +365,18 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& sources
             ner.place_names = kept_all(read_word_list_document(*document));
         }
         if (const auto* document = document_of(sources, DocumentKind::ner_groups)) {
-            const auto groups = DocumentReader(*document).groups(kGroupMembers);
-            ner.nationalities = kept_all(groups[0]);
-            ner.languages = kept_all(groups[1]);
-            ner.religions = kept_all(groups[2]);
+            const auto groups = DocumentReader(*document).groups(ner_group_names);
+            const auto group = [&](NerGroup g) {
+                return kept_all(groups[static_cast<std::size_t>(g)]);
+            };
+            ner.nationalities = group(NerGroup::nationalities);
+            ner.languages = group(NerGroup::languages);
+            ner.religions = group(NerGroup::religions);
         }
         if (const auto* document = document_of(sources, DocumentKind::ner_words)) {
             const DocumentReader reader(*document);
-            const auto tables = reader.groups(kNerWordMembers);
-            for (std::size_t t = 0; t < kNerTableCount; ++t) ner.tables[t] = kept_all(tables[t]);
+            const auto tables = reader.groups(ner_table_names);
+            for (std::size_t t = 0; t < ner_table_count; ++t) ner.tables[t] = kept_all(tables[t]);
             std::vector<std::string_view> prefixes;
             for (NerTable t :
                  {NerTable::name_clitics, NerTable::place_prefixes, NerTable::norp_prefixes}) {

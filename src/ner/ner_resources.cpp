@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "errors/internal_error.hpp"
-#include "resources/gazetteer_data.hpp"
-#include "resources/ner_words_data.hpp"
+#include "resources/ner_groups_data.hpp"
+#include "resources/person_names_data.hpp"
+#include "resources/place_names_data.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
 
@@ -86,39 +87,37 @@ NerLists embedded_ner_lists() {
     NerLists lists;
     lists.person_names = list_of(embedded::person_names);
     lists.place_names = list_of(embedded::place_names);
-    lists.nationalities = list_of(embedded::ner_nationalities);
-    lists.languages = list_of(embedded::ner_languages);
-    lists.religions = list_of(embedded::ner_religions);
-    const embedded::StringList tables[] = {
-        embedded::ner_boundary_words,      embedded::ner_title_words,
-        embedded::ner_place_trigger_words, embedded::ner_building_words,
-        embedded::ner_org_trigger_words,   embedded::ner_institution_words,
-        embedded::ner_facility_words,      embedded::ner_event_words,
-        embedded::ner_name_clitics,        embedded::ner_norp_prefixes,
-        embedded::ner_place_prefixes,      embedded::ner_org_modifier_words,
-        embedded::ner_name_connectors,     embedded::ner_location_prepositions,
+    const auto group = [](NerGroup g) {
+        return list_of(embedded::ner_groups_lists[static_cast<std::size_t>(g)]);
     };
-    static_assert(std::size(tables) == kNerTableCount);
-    for (std::size_t k = 0; k < kNerTableCount; ++k) lists.tables[k] = list_of(tables[k]);
+    lists.nationalities = group(NerGroup::nationalities);
+    lists.languages = group(NerGroup::languages);
+    lists.religions = group(NerGroup::religions);
+    for (std::size_t k = 0; k < ner_table_count; ++k) {
+        lists.tables[k] = list_of(embedded::ner_words_lists[k]);
+    }
     return lists;
 }
 
 namespace {
 
-// One bit per fixed word table, in the order of NerTable.
-enum TableBit : std::uint32_t {
-    kBoundary = 1u << 0,
-    kTitle = 1u << 1,
-    kPlaceTrigger = 1u << 2,
-    kBuilding = 1u << 3,
-    kOrgTrigger = 1u << 4,
-    kInstitution = 1u << 5,
-    kFacility = 1u << 6,
-    kEvent = 1u << 7,
-    kOrgModifier = 1u << 11,
-    kNameConnector = 1u << 12,
-    kLocationPreposition = 1u << 13,
-};
+// One bit per fixed word table: bit k for the table NerTable k.
+constexpr std::uint32_t table_bit(NerTable table) noexcept {
+    return std::uint32_t{1} << static_cast<unsigned>(table);
+}
+static_assert(ner_table_count <= 32, "one bit per table in a 32-bit set");
+
+constexpr std::uint32_t kBoundary = table_bit(NerTable::boundary_words);
+constexpr std::uint32_t kTitle = table_bit(NerTable::title_words);
+constexpr std::uint32_t kPlaceTrigger = table_bit(NerTable::place_trigger_words);
+constexpr std::uint32_t kBuilding = table_bit(NerTable::building_words);
+constexpr std::uint32_t kOrgTrigger = table_bit(NerTable::org_trigger_words);
+constexpr std::uint32_t kInstitution = table_bit(NerTable::institution_words);
+constexpr std::uint32_t kFacility = table_bit(NerTable::facility_words);
+constexpr std::uint32_t kEvent = table_bit(NerTable::event_words);
+constexpr std::uint32_t kOrgModifier = table_bit(NerTable::org_modifier_words);
+constexpr std::uint32_t kNameConnector = table_bit(NerTable::name_connectors);
+constexpr std::uint32_t kLocationPreposition = table_bit(NerTable::location_prepositions);
 
 // The Gazetteer sets a word belongs to.
 enum NameBit : std::uint8_t {
@@ -145,7 +144,7 @@ struct WordFacts {
 class WordIndex {
   public:
     WordIndex(const NerLists& lists, const GazetteerNames& names, const GazetteerGroups& groups) {
-        for (std::size_t k = 0; k < kNerTableCount; ++k) {
+        for (std::size_t k = 0; k < ner_table_count; ++k) {
             const std::uint32_t bit = std::uint32_t{1} << k;
             for (std::string_view entry : lists.tables[k]) {
                 facts_for(entry).entry |= bit;

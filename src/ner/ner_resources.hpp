@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ner/ner_token.hpp"
+#include "resources/ner_words_data.hpp"
 #include "resources/word_map.hpp"
 
 namespace qalamor {
@@ -20,26 +21,9 @@ namespace qalamor {
 using NameSet = WordSet;
 using WordList = std::vector<std::string_view>;
 
-// The fixed word tables of the rule passes, in the order of data/ner_words.json.
-// The order of a table is the order in which a predicate tries its entries.
-enum class NerTable : std::uint8_t {
-    boundary_words,
-    title_words,
-    place_trigger_words,
-    building_words,
-    org_trigger_words,
-    institution_words,
-    facility_words,
-    event_words,
-    name_clitics,
-    norp_prefixes,
-    place_prefixes,
-    org_modifier_words,
-    name_connectors,
-    location_prepositions,
-};
-inline constexpr std::size_t kNerTableCount =
-    static_cast<std::size_t>(NerTable::location_prepositions) + 1;
+// The fixed word tables of the rule passes are the lists of data/ner_words.json,
+// named by NerTable (generated from the document). The order of a table is the
+// order in which the recognizer tries its entries.
 
 // Everything a NerKnowledge is made from; the views must outlive it.
 struct NerLists {
@@ -48,7 +32,7 @@ struct NerLists {
     WordList nationalities;
     WordList languages;
     WordList religions;
-    std::array<WordList, kNerTableCount> tables;
+    std::array<WordList, ner_table_count> tables;
 
     WordList& table(NerTable t) { return tables[static_cast<std::size_t>(t)]; }
     const WordList& table(NerTable t) const { return tables[static_cast<std::size_t>(t)]; }

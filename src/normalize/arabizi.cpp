@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "normalize/arabic.hpp"
-#include "resources/embedded.hpp"
+#include "resources/arabizi_dictionary_data.hpp"
 #include "resources/word_map.hpp"
 #include "tokenizer/special_shapes.hpp"
 #include "tokenizer/tokenizer.hpp"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "resources/embedded.hpp"
+#include "resources/master_data.hpp"
 
 namespace qalamor {
 

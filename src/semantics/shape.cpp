@@ -152,7 +152,7 @@ bool is_phone_number(std::string_view text) {
 bool is_percentage(std::string_view text, const SemanticVocabulary& vocab) {
     if (text.empty()) return false;
     if (text.back() == '%' || text.ends_with(kArabicPercent)) return true;
-    for (std::string_view word : vocab.list(FixedWordList::percent_words)) {
+    for (std::string_view word : vocab.list(SemanticList::percent_words)) {
         if (text == word) return true;
     }
     return false;
@@ -212,7 +212,7 @@ bool is_clock_time_with_suffix(std::string_view text) {
 
 // "8دالصباح", "١٠دالليل": digits fused with a day-part phrase.
 bool is_number_with_day_part(std::string_view text, const SemanticVocabulary& vocab) {
-    for (std::string_view phrase : vocab.list(SemanticTable::day_part_phrases)) {
+    for (std::string_view phrase : vocab.list(SemanticList::day_part_phrases)) {
         if (text.size() > phrase.size() && text.ends_with(phrase) &&
             all_digits(text.substr(0, text.size() - phrase.size()))) {
             return true;

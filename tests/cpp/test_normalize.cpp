@@ -14,7 +14,7 @@
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
-#include "resources/embedded.hpp"
+#include "resources/arabizi_dictionary_data.hpp"
 #include "unicode/char_classes.hpp"
 
 namespace qalamor {

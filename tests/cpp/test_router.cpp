@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "knowledge/knowledge.hpp"
-#include "resources/embedded.hpp"
+#include "resources/master_data.hpp"
 #include "resources/word_map.hpp"
 #include "router/lexicon.hpp"
 #include "router/records.hpp"
