@@ -1,7 +1,9 @@
 #include "knowledge/build.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "resources/json_document.hpp"
@@ -271,15 +273,30 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& sources
             item_fault("arabizi", i, word, "its Arabic form: " + *problem);
         }
     }
-    const std::pair<std::string_view, const std::vector<std::string>*> lists[] = {
-        {"person_names", &sources.person_names},
-        {"places", &sources.places},
-        {"nationality_words", &sources.nationality_words},
+    struct NamedList {
+        std::string_view name;
+        const std::vector<std::string>* items;
+        std::size_t most_words;
     };
-    for (const auto& [name, items] : lists) {
-        for (std::size_t i = 0; i < items->size(); ++i) {
-            if (auto problem = word_problem((*items)[i]))
-                item_fault(name, i, (*items)[i], *problem);
+    const NamedList lists[] = {
+        {"person_names", &sources.person_names, SIZE_MAX},
+        {"places", &sources.places, 4},
+        {"organisations", &sources.organisations, 6},
+        {"nationality_words", &sources.nationality_words, 1},
+    };
+    for (const NamedList& list : lists) {
+        for (std::size_t i = 0; i < list.items->size(); ++i) {
+            const std::string& item = (*list.items)[i];
+            if (auto problem = word_problem(item)) item_fault(list.name, i, item, *problem);
+            const auto words =
+                1 + static_cast<std::size_t>(std::count(item.begin(), item.end(), ' '));
+            if (words > list.most_words) {
+                item_fault(list.name, i, item,
+                           list.most_words == 1
+                               ? std::string("it must be one word")
+                               : "it has " + std::to_string(words) + " words; at most " +
+                                     std::to_string(list.most_words) + " are matched");
+            }
         }
     }
 
@@ -394,8 +411,18 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& sources
                                 std::to_string(kMaxNerPrefixes) + " apart");
             }
         }
-        for (const std::string& name : sources.person_names) ner.person_names.push_back(keep(name));
+        for (const std::string& name : sources.person_names) {
+            const std::string_view kept = keep(name);
+            for (std::size_t start = 0; start <= kept.size();) {
+                const std::size_t space = std::min(kept.find(' ', start), kept.size());
+                ner.person_names.push_back(kept.substr(start, space - start));
+                start = space + 1;
+            }
+        }
         for (const std::string& place : sources.places) ner.place_names.push_back(keep(place));
+        for (const std::string& name : sources.organisations) {
+            ner.organisations.push_back(keep(name));
+        }
         for (const std::string& word : sources.nationality_words) {
             ner.nationalities.push_back(keep(word));
         }

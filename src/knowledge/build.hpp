@@ -1,7 +1,7 @@
 // Knowledge made at run time: from documents in the formats of the embedded
 // ones (each replacing its standard document), and from additions on top of
-// them (lexicon entries, Arabizi words, person names, places, nationality
-// words). Everything given is checked before anything is built: a fault is a
+// them (lexicon entries, Arabizi words, person names, places, organisations,
+// nationality words). Everything given is checked before anything is built: a fault is a
 // KnowledgeError that names the document, line and column, or the list and
 // the item, and leaves nothing behind.
 #pragma once
@@ -63,7 +63,11 @@ struct KnowledgeSources {
     LexiconEntries lexicon;
     WordPairs arabizi;
     std::vector<std::string> person_names;
+    // A person name of several words teaches each of its words as a first
+    // name (two first names in a row make one person). A place has at most
+    // four words, an organisation at most six.
     std::vector<std::string> places;
+    std::vector<std::string> organisations;
     std::vector<std::string> nationality_words;
 };
 

@@ -63,6 +63,7 @@ void run_rule_passes(const NerKnowledge& ner, std::span<const NerToken> tokens,
     org_trigger_rule(ner, tokens, slots, next_group);
     facility_rule(ner, tokens, slots, next_group);
     event_rule(ner, tokens, slots, next_group);
+    if (!ner.lists().organisations.empty()) org_gazetteer_rule(ner, tokens, slots, next_group);
     person_gazetteer_rule(ner, tokens, slots, next_group);
     place_gazetteer_rule(ner, tokens, slots, next_group);
     norp_rule(ner, tokens, slots, next_group);

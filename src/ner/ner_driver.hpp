@@ -1,6 +1,6 @@
 // The named-entity recognizer driver and its native entry: runs the token analysis
 // pipeline over a phrase, turns numeric and temporal semantic tags into one-token
-// entities, runs the eight rule passes (ner_rules.hpp) and joins runs of equally
+// entities, runs the rule passes (ner_rules.hpp) and joins runs of equally
 // labelled slots of one group into entity spans, with character offsets.
 #pragma once
 
@@ -47,7 +47,8 @@ struct NerResult {
 void seed_semantic_entities(std::span<const NerToken> tokens, std::span<NerSlot> slots,
                             std::int32_t& next_group);
 
-// Runs the eight rule passes in their fixed order.
+// Runs the rule passes in their fixed order: the eight passes, and the organisation
+// names pass (after the event pass) when `ner` knows organisations.
 void run_rule_passes(const NerKnowledge& ner, std::span<const NerToken> tokens,
                      std::span<NerSlot> slots, std::int32_t& next_group);
 

@@ -42,8 +42,24 @@ std::uint64_t head_of(std::string_view word) noexcept {
 
 namespace {
 
-GazetteerNames build_gazetteer_names(const WordList& persons, const WordList& places) {
+MultiWordNames multi_word_names(const WordList& list) {
+    MultiWordNames out;
+    out.names.reserve(list.size());
+    out.names.insert(list.begin(), list.end());
+    for (std::string_view name : out.names) {
+        if (name.starts_with(kArticle)) out.without_article.insert(name.substr(kArticle.size()));
+        for (std::size_t space = name.find(' '); space != std::string_view::npos;
+             space = name.find(' ', space + 1)) {
+            out.heads.insert(name.substr(0, space));
+        }
+    }
+    return out;
+}
+
+GazetteerNames build_gazetteer_names(const WordList& persons, const WordList& places,
+                                     const WordList& organisations) {
     GazetteerNames names;
+    names.organisations = multi_word_names(organisations);
     names.person_names.reserve(persons.size());
     names.person_names.insert(persons.begin(), persons.end());
     names.place_names.reserve(places.size());
@@ -126,6 +142,9 @@ enum NameBit : std::uint8_t {
     kPlaceNameWithoutArticle = 1u << 2,
     kPlaceNameHead = 1u << 3,
     kGroupWord = 1u << 4,  // nationality, language or religion
+    kOrgName = 1u << 5,
+    kOrgNameWithoutArticle = 1u << 6,
+    kOrgNameHead = 1u << 7,
 };
 
 // Everything the recognizer knows about one exact word: the fixed tables that
@@ -160,6 +179,9 @@ class WordIndex {
         mark(names.place_names, kPlaceName);
         mark(names.place_names_without_article, kPlaceNameWithoutArticle);
         mark(names.place_name_heads, kPlaceNameHead);
+        mark(names.organisations.names, kOrgName);
+        mark(names.organisations.without_article, kOrgNameWithoutArticle);
+        mark(names.organisations.heads, kOrgNameHead);
         mark(groups.any_group, kGroupWord);
     }
 
@@ -282,7 +304,7 @@ NerKnowledge::NerKnowledge() : NerKnowledge(NerLists{}) {}
 
 NerKnowledge::NerKnowledge(NerLists lists)
     : lists_(std::move(lists)),
-      names_(build_gazetteer_names(lists_.person_names, lists_.place_names)),
+      names_(build_gazetteer_names(lists_.person_names, lists_.place_names, lists_.organisations)),
       groups_(build_gazetteer_groups(lists_)),
       index_(std::make_unique<const Index>(
           Index{WordIndex(lists_, names_, groups_), PrefixIndex(lists_)})) {}
@@ -305,6 +327,7 @@ struct FormFacts {
     std::uint8_t own_names = 0;  // the form's own Gazetteer sets
     bool person_name = false;    // a first name, bare or after one name clitic
     bool place_name = false;     // a place name, bare or after one place prefix
+    bool org_name = false;       // an organisation name, bare or after one place prefix
     bool norp_word = false;      // a group word, bare or after one norp prefix
 };
 
@@ -316,6 +339,7 @@ FormFacts form_facts(const Index& index, std::string_view word) {
     f.own_names = own.names;
     f.person_name = (own.names & kPersonName) != 0;
     f.place_name = (own.names & kPlaceName) != 0;
+    f.org_name = (own.names & kOrgName) != 0;
     f.norp_word = (own.names & kGroupWord) != 0;
     index.prefixes.each_rest(word, [&](std::string_view rest, std::uint8_t roles) {
         const WordFacts r = index.facts_of(rest);
@@ -325,6 +349,9 @@ FormFacts form_facts(const Index& index, std::string_view word) {
         if ((roles & kPlacePrefix) != 0 &&
             (r.names & (kPlaceName | kPlaceNameWithoutArticle)) != 0) {
             f.place_name = true;
+        }
+        if ((roles & kPlacePrefix) != 0 && (r.names & (kOrgName | kOrgNameWithoutArticle)) != 0) {
+            f.org_name = true;
         }
         if ((roles & kNorpPrefix) != 0 && (r.names & kGroupWord) != 0) f.norp_word = true;
     });
@@ -380,6 +407,8 @@ std::uint32_t token_facts(const NerKnowledge& ner, std::string_view text, bool s
     if (own.person_name || form.person_name) facts |= kPersonNameFact;
     if (own.place_name || form.place_name) facts |= kPlaceNameFact;
     if ((own.own_names & kPlaceNameHead) != 0) facts |= kPlaceNameHeadFact;
+    if (own.org_name || form.org_name) facts |= kOrgNameFact;
+    if ((own.own_names & kOrgNameHead) != 0) facts |= kOrgNameHeadFact;
     if (own.norp_word || form.norp_word) facts |= kNorpFact;
     if (affixed) facts |= kAffixedFact;
     if (text.starts_with(kConjunction)) facts |= kConjunctionStartFact;

@@ -32,6 +32,9 @@ struct NerLists {
     WordList nationalities;
     WordList languages;
     WordList religions;
+    // Organisation names: none in the standard knowledge; taught ones are found
+    // as place names are (after the same prefixes, several words joined by spaces).
+    WordList organisations;
     std::array<WordList, ner_table_count> tables;
 
     WordList& table(NerTable t) { return tables[static_cast<std::size_t>(t)]; }
@@ -41,7 +44,18 @@ struct NerLists {
 // The lists compiled into the module.
 NerLists embedded_ner_lists();
 
-// Gazetteer resource one: first names and place names.
+// A set of names that may hold several words, with the lookup aids derived from
+// it so that no predicate has to build a string: every name that begins with the
+// article "ال", without the article, and every leading part of a multi-word name
+// that ends right before one of its spaces ("الفقيه", "الفقيه بن"), the necessary
+// start of a multi-token match.
+struct MultiWordNames {
+    NameSet names;
+    NameSet without_article;
+    NameSet heads;
+};
+
+// Gazetteer resource one: first names and place names, and organisation names.
 struct GazetteerNames {
     NameSet person_names;
     NameSet place_names;
@@ -51,6 +65,7 @@ struct GazetteerNames {
     // ...and every leading part of a multi-word place name that ends right before one
     // of its spaces ("الفقيه", "الفقيه بن"), the necessary start of a multi-token match.
     NameSet place_name_heads;
+    MultiWordNames organisations;
 };
 
 // Gazetteer resource two: nationality, language and religion words.

@@ -20,14 +20,16 @@ constexpr double kFollowerConfidence = 0.75;
 constexpr double kTitleConfidence = 0.9;
 constexpr double kTitleNameConfidence = 0.8;
 constexpr double kGazetteerPersonConfidence = 0.7;
-constexpr double kGazetteerPlaceConfidence = 0.7;
+constexpr double kGazetteerConfidence = 0.7;
 constexpr double kNorpConfidence = 0.8;
 
 // Words after a title: at most four. Words after a place noun: at most three.
 constexpr std::size_t kTitleWindow = 4;
 constexpr std::size_t kPlaceFollowers = 3;
-// Longest multi-token place name, in tokens.
+// Longest multi-token place and organisation names, in tokens.
 constexpr std::size_t kLongestPlaceName = 4;
+constexpr std::size_t kLongestOrgName = 6;
+constexpr std::size_t kLongestName = std::max(kLongestPlaceName, kLongestOrgName);
 
 void check_sizes(Tokens tokens, Slots slots, const char* pass) {
     if (tokens.size() != slots.size()) {
@@ -244,10 +246,14 @@ void person_gazetteer_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slo
     }
 }
 
-void place_gazetteer_rule(const NerKnowledge& ner, Tokens tokens, Slots slots,
-                          std::int32_t& next_group) {
-    check_sizes(tokens, slots, "place_gazetteer_rule");
-    const GazetteerNames& names = ner.names();
+namespace {
+
+// A name of the Gazetteer makes an entity `label` (confidence 0.7): a single word
+// whose token has `name_fact` first, otherwise a name of up to `longest` tokens
+// joined by single spaces, the longest first, starting at a token with `head_fact`.
+void gazetteer_names_rule(Tokens tokens, Slots slots, std::int32_t& next_group, NerFact name_fact,
+                          NerFact head_fact, const NameSet& names, EntityType label,
+                          std::size_t longest) {
     const std::size_t n = tokens.size();
     std::string joined;  // reused for every multi-token candidate
     std::size_t i = 0;
@@ -257,19 +263,19 @@ void place_gazetteer_rule(const NerKnowledge& ner, Tokens tokens, Slots slots,
             ++i;
             continue;
         }
-        if (token.has(kPlaceNameFact)) {
-            label_slot(slots[i], EntityType::LOC, kGazetteerPlaceConfidence, next_group);
+        if (token.has(name_fact)) {
+            label_slot(slots[i], label, kGazetteerConfidence, next_group);
             ++next_group;
             ++i;
             continue;
         }
 
         std::size_t taken = 0;
-        const std::size_t available = std::min(kLongestPlaceName, n - i);
+        const std::size_t available = std::min(longest, n - i);
         // Only a token that begins some multi-word name can start a match.
-        if (available >= 2 && token.has(kPlaceNameHeadFact)) {
+        if (available >= 2 && token.has(head_fact)) {
             // ends[m] is the byte length of the first m texts joined with spaces.
-            std::array<std::size_t, kLongestPlaceName + 1> ends{};
+            std::array<std::size_t, kLongestName + 1> ends{};
             joined.assign(token.text);
             ends[1] = joined.size();
             for (std::size_t m = 2; m <= available; ++m) {
@@ -279,12 +285,12 @@ void place_gazetteer_rule(const NerKnowledge& ner, Tokens tokens, Slots slots,
             }
             for (std::size_t m = available; m >= 2; --m) {
                 const std::string_view candidate(joined.data(), ends[m]);
-                if (!names.place_names.contains(candidate)) continue;
+                if (!names.contains(candidate)) continue;
                 const bool free = std::all_of(slots.begin() + i, slots.begin() + i + m,
                                               [](const NerSlot& s) { return is_unlabelled(s); });
                 if (!free) continue;
                 for (std::size_t k = i; k < i + m; ++k) {
-                    label_slot(slots[k], EntityType::LOC, kGazetteerPlaceConfidence, next_group);
+                    label_slot(slots[k], label, kGazetteerConfidence, next_group);
                 }
                 ++next_group;
                 taken = m;
@@ -293,6 +299,22 @@ void place_gazetteer_rule(const NerKnowledge& ner, Tokens tokens, Slots slots,
         }
         i += taken == 0 ? 1 : taken;
     }
+}
+
+}  // namespace
+
+void place_gazetteer_rule(const NerKnowledge& ner, Tokens tokens, Slots slots,
+                          std::int32_t& next_group) {
+    check_sizes(tokens, slots, "place_gazetteer_rule");
+    gazetteer_names_rule(tokens, slots, next_group, kPlaceNameFact, kPlaceNameHeadFact,
+                         ner.names().place_names, EntityType::LOC, kLongestPlaceName);
+}
+
+void org_gazetteer_rule(const NerKnowledge& ner, Tokens tokens, Slots slots,
+                        std::int32_t& next_group) {
+    check_sizes(tokens, slots, "org_gazetteer_rule");
+    gazetteer_names_rule(tokens, slots, next_group, kOrgNameFact, kOrgNameHeadFact,
+                         ner.names().organisations.names, EntityType::ORG, kLongestOrgName);
 }
 
 void norp_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots, std::int32_t& next_group) {

@@ -1,4 +1,4 @@
-// The eight rule passes of the named-entity recognizer. Each pass walks the
+// The rule passes of the named-entity recognizer. Each pass walks the
 // recognizer's token records (ner_token.hpp), whose facts were worked out from
 // the same NerKnowledge it is given, left to right and labels their
 // slots (see ner_slots.hpp); the driver runs them in this order, and earlier
@@ -51,6 +51,11 @@ void person_gazetteer_rule(const NerKnowledge& ner, std::span<const NerToken> to
 // four, three or two tokens joined by single spaces.
 void place_gazetteer_rule(const NerKnowledge& ner, std::span<const NerToken> tokens,
                           std::span<NerSlot> slots, std::int32_t& next_group);
+
+// A taught organisation name makes an ORG (0.7): found as place names are, with up
+// to six tokens. The standard knowledge has none, so the pass then finds nothing.
+void org_gazetteer_rule(const NerKnowledge& ner, std::span<const NerToken> tokens,
+                        std::span<NerSlot> slots, std::int32_t& next_group);
 
 // Every nationality, language or religion word is a one-token MISC entity (0.8).
 void norp_rule(const NerKnowledge& ner, std::span<const NerToken> tokens, std::span<NerSlot> slots,

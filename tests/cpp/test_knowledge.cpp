@@ -184,7 +184,33 @@ TEST(KnowledgeAdditions, BadItemsAreNamed) {
                          "lexicon item 1 ('طوموبيل'): \"lang\" must be one of 'darija', "
                          "'fr', 'en', 'es', not 'french'"});
     }
+    {
+        KnowledgeSources s;
+        s.places = {"سيدي بنور", "a b c d e"};
+        cases.push_back({s, "places item 2 ('a b c d e'): it has 5 words; at most 4 are matched"});
+    }
+    {
+        KnowledgeSources s;
+        s.nationality_words = {"الكندي الجديد"};
+        cases.push_back({s, "nationality_words item 1 ('الكندي الجديد'): it must be one word"});
+    }
     for (const Case& c : cases) EXPECT_EQ(error_of(c.sources), c.message);
+}
+
+TEST(KnowledgeAdditions, TaughtOrganisationsAndNamesOfSeveralWords) {
+    KnowledgeSources sources;
+    sources.organisations = {"الرجاء", "الاتحاد الأوروبي", "Maroc Telecom"};
+    sources.person_names = {"Fatima Zahra"};
+    const auto taught = build_knowledge(sources);
+    EXPECT_EQ(entities(*taught, "ماتش الرجاء و الاتحاد الأوروبي"),
+              (std::vector<std::string>{"ORG:الرجاء", "ORG:الاتحاد الأوروبي"}));
+    // After a prefix, and with the article put back after it.
+    EXPECT_EQ(entities(*taught, "مشجع للرجاء"), (std::vector<std::string>{"ORG:للرجاء"}));
+    EXPECT_EQ(entities(*taught, "خدام ف Maroc Telecom"),
+              (std::vector<std::string>{"ORG:Maroc Telecom"}));
+    EXPECT_EQ(entities(*taught, "شفت Fatima Zahra"),
+              (std::vector<std::string>{"PERSON:Fatima Zahra"}));
+    EXPECT_EQ(entities(standard_knowledge(), "ماتش الرجاء"), std::vector<std::string>{});
 }
 
 TEST(KnowledgeAdditions, TaughtWordsWorkThroughTheRules) {
