@@ -8,6 +8,7 @@
 
 #include "resources/json_document.hpp"
 #include "resources/ner_groups_data.hpp"
+#include "unicode/utf8.hpp"
 
 namespace qalamor {
 
@@ -247,7 +248,132 @@ std::vector<std::string> read_word_list_document(const KnowledgeDocument& docume
     return reader.string_items(reader.root(), "the document");
 }
 
-std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& sources) {
+std::vector<std::string> read_text_list(const KnowledgeDocument& document) {
+    const std::string_view text = document.text;
+    if (const std::size_t bad = find_malformed_utf8(text); bad != std::string_view::npos) {
+        throw KnowledgeError(document.name + ":" +
+                             std::to_string(line_and_column(text, bad).first) +
+                             ": the line is not valid UTF-8");
+    }
+    std::vector<std::string> items;
+    std::size_t line = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        ++line;
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view item = text.substr(start, end - start);
+        start = end + 1;
+        if (item.ends_with('\r')) item.remove_suffix(1);
+        if (line == 1 && item.starts_with("\xEF\xBB\xBF")) item.remove_prefix(3);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+            item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+        if (item.empty() || item.starts_with('#')) continue;
+        if (auto problem = list_item_problem(item)) {
+            throw KnowledgeError(document.name + ":" + std::to_string(line) + ": " + quoted(item) +
+                                 ": " + *problem);
+        }
+        items.emplace_back(item);
+    }
+    return items;
+}
+
+KnowledgeSizes sizes_of(const Knowledge& knowledge) {
+    KnowledgeSizes sizes;
+    sizes.lexicon_entries = knowledge.lexicon.size();
+    sizes.arabizi_words = knowledge.arabizi.size();
+    const GazetteerNames& names = knowledge.ner.names();
+    sizes.person_names = names.person_names.size();
+    sizes.places = names.place_names.size();
+    sizes.organisations = names.organisations.names.size();
+    sizes.nationality_words = knowledge.ner.groups().any_group.size();
+    return sizes;
+}
+
+namespace {
+
+std::u32string folded_code_points(std::string_view text) {
+    std::u32string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t cp = unicode::decode_next(text, pos);
+        if (cp >= U'A' && cp <= U'Z') cp = cp - U'A' + U'a';
+        out.push_back(cp);
+    }
+    return out;
+}
+
+std::size_t edit_distance(const std::u32string& a, const std::u32string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+std::optional<std::string_view> nearest_name(std::string_view text,
+                                             std::span<const std::string_view> candidates) {
+    const std::u32string wanted = folded_code_points(text);
+    std::optional<std::string_view> best;
+    std::size_t best_distance = SIZE_MAX;
+    for (std::string_view candidate : candidates) {
+        const std::u32string name = folded_code_points(candidate);
+        const std::size_t distance = edit_distance(wanted, name);
+        const std::size_t longer = std::max(wanted.size(), name.size());
+        if (distance * 3 > longer || distance >= best_distance) continue;
+        best = candidate;
+        best_distance = distance;
+    }
+    return best;
+}
+
+std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) {
+    // The added documents become additions first.
+    KnowledgeSources sources_storage;
+    if (!given.added_documents.empty()) {
+        sources_storage = given;
+        KnowledgeSources& s = sources_storage;
+        for (const auto& [kind, document] : given.added_documents) {
+            switch (kind) {
+                case DocumentKind::lexicon:
+                    for (auto& entry : read_lexicon_document(document)) s.lexicon.push_back(entry);
+                    break;
+                case DocumentKind::arabizi_dictionary:
+                    for (auto& pair : read_word_map_document(document)) s.arabizi.push_back(pair);
+                    break;
+                case DocumentKind::person_names:
+                    for (auto& item : read_word_list_document(document))
+                        s.person_names.push_back(item);
+                    break;
+                case DocumentKind::place_names:
+                    for (auto& item : read_word_list_document(document)) s.places.push_back(item);
+                    break;
+                case DocumentKind::ner_groups: {
+                    const auto groups = DocumentReader(document).groups(ner_group_names);
+                    for (const auto& group : groups) {
+                        s.nationality_words.insert(s.nationality_words.end(), group.begin(),
+                                                   group.end());
+                    }
+                    break;
+                }
+                case DocumentKind::ner_words:
+                case DocumentKind::semantic_words:
+                    throw KnowledgeError(document.name +
+                                         ": word tables replace their document; they are not "
+                                         "added to");
+            }
+        }
+        s.added_documents.clear();
+    }
+    const KnowledgeSources& sources = given.added_documents.empty() ? given : sources_storage;
     // Every addition is checked before anything is built.
     for (std::size_t i = 0; i < sources.lexicon.size(); ++i) {
         const auto& [key, readings] = sources.lexicon[i];

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,6 +58,11 @@ struct KnowledgeSources {
     // standard document.
     std::vector<std::pair<DocumentKind, KnowledgeDocument>> documents;
 
+    // Documents whose content is added on top (a lexicon, an Arabizi
+    // dictionary, person or place names, nationality, language and religion
+    // words), as if given as the additions below.
+    std::vector<std::pair<DocumentKind, KnowledgeDocument>> added_documents;
+
     // Additions. A lexicon key added replaces the readings the key had; an
     // Arabizi word added replaces its form (Arabizi words are kept in lower
     // case, as the transliteration looks them up).
@@ -76,6 +82,28 @@ struct KnowledgeSources {
 LexiconEntries read_lexicon_document(const KnowledgeDocument& document);
 WordPairs read_word_map_document(const KnowledgeDocument& document);
 std::vector<std::string> read_word_list_document(const KnowledgeDocument& document);
+
+// A plain-text list: one item per line (UTF-8, \n or \r\n line ends), blank
+// lines and lines starting with "#" skipped, blanks at either end of a line
+// removed. A fault throws KnowledgeError naming the document and the line.
+std::vector<std::string> read_text_list(const KnowledgeDocument& document);
+
+// The sizes of a knowledge, for front ends that describe it.
+struct KnowledgeSizes {
+    std::size_t lexicon_entries = 0;  // keys of the lexicon
+    std::size_t arabizi_words = 0;
+    std::size_t person_names = 0;  // distinct first names
+    std::size_t places = 0;        // distinct place names
+    std::size_t organisations = 0;
+    std::size_t nationality_words = 0;  // distinct nationality, language and religion words
+};
+KnowledgeSizes sizes_of(const Knowledge& knowledge);
+
+// The candidate nearest to `text` (fewest single-character edits, ignoring
+// case, the first such in order), or nullopt when none is near enough to be a
+// likely misspelling: at most a third of the longer text's characters differ.
+std::optional<std::string_view> nearest_name(std::string_view text,
+                                             std::span<const std::string_view> candidates);
 
 // Why `item` cannot be a name, place or word of a list (empty, blank at
 // either end, a line break or other control character, two spaces in a row),

@@ -262,3 +262,64 @@ TEST(KnowledgeDocuments, ReplaceTheirStandardDocument) {
 
 }  // namespace
 }  // namespace qalamor
+
+namespace qalamor {
+namespace {
+
+TEST(KnowledgeTextLists, ItemsCommentsAndFaults) {
+    const KnowledgeDocument good{
+        "names.txt", "\xEF\xBB\xBF# first names\r\nسعيدة\r\n\n  Ghita \n#x\nFatima Zahra"};
+    EXPECT_EQ(read_text_list(good), (std::vector<std::string>{"سعيدة", "Ghita", "Fatima Zahra"}));
+    const std::pair<std::string, std::string> bad[] = {
+        {"a\nb  c\n",
+         "names.txt:2: 'b  c': it holds two spaces in a row (words are separated by "
+         "one space)"},
+        {"a\n\nb\x01\n",
+         "names.txt:3: 'b\x01': it holds a line break or another control character"},
+        {"a\n\xff\n", "names.txt:2: the line is not valid UTF-8"},
+    };
+    for (const auto& [text, message] : bad) {
+        try {
+            (void)read_text_list(KnowledgeDocument{"names.txt", text});
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const KnowledgeError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+}
+
+TEST(KnowledgeSizes, StandardAndAdded) {
+    const KnowledgeSizes standard = sizes_of(standard_knowledge());
+    EXPECT_EQ(standard.lexicon_entries, 2187u);
+    EXPECT_EQ(standard.arabizi_words, 427u);
+    EXPECT_EQ(standard.person_names, 50u);
+    EXPECT_EQ(standard.places, 67u);
+    EXPECT_EQ(standard.organisations, 0u);
+
+    KnowledgeSources sources;
+    sources.added_documents.push_back(
+        {DocumentKind::place_names, KnowledgeDocument{"p.json", "[\"تمارة\", \"فاس\"]"}});
+    sources.added_documents.push_back({DocumentKind::arabizi_dictionary,
+                                       KnowledgeDocument{"a.json", "{\"tbarklah\": \"تبارك\"}"}});
+    const KnowledgeSizes added = sizes_of(*build_knowledge(sources));
+    EXPECT_EQ(added.places, 68u);  // فاس was there already
+    EXPECT_EQ(added.arabizi_words, 428u);
+
+    KnowledgeSources bad;
+    bad.added_documents.push_back(
+        {DocumentKind::place_names, KnowledgeDocument{"p.json", "[\"تمارة\",\n \"\"]"}});
+    EXPECT_EQ(error_of(bad), "p.json:2:2: the item '' of the document: it is empty");
+}
+
+TEST(NearestName, SuggestsLikelyMisspellingsOnly) {
+    const std::string_view labels[] = {"PERSON", "LOC", "ORG", "DATE", "TIME"};
+    EXPECT_EQ(nearest_name("PERSN", labels), std::optional<std::string_view>("PERSON"));
+    EXPECT_EQ(nearest_name("person", labels), std::optional<std::string_view>("PERSON"));
+    EXPECT_EQ(nearest_name("LOCATION", labels), std::nullopt);
+    EXPECT_EQ(nearest_name("xyz", labels), std::nullopt);
+    EXPECT_EQ(nearest_name("DAT", labels), std::optional<std::string_view>("DATE"));
+    EXPECT_EQ(nearest_name("", labels), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qalamor
