@@ -12,13 +12,13 @@
 #include <variant>
 #include <vector>
 
-#include "cli/html_view.hpp"
-#include "cli/interrupt.hpp"
-#include "cli/options.hpp"
-#include "cli/output_format.hpp"
-#include "cli/output_sink.hpp"
-#include "cli/pipeline.hpp"
-#include "cli/progress.hpp"
+#include "cli/output/html_view.hpp"
+#include "cli/output/output_format.hpp"
+#include "cli/output/output_sink.hpp"
+#include "cli/running/interrupt.hpp"
+#include "cli/running/options.hpp"
+#include "cli/running/pipeline.hpp"
+#include "cli/running/progress.hpp"
 
 #ifndef QALAMOR_VERSION
 #define QALAMOR_VERSION "unknown"

@@ -1,5 +1,5 @@
 // The HTML view: page frame, legends, and one block per input line.
-#include "cli/html_view.hpp"
+#include "cli/output/html_view.hpp"
 
 #include <array>
 #include <charconv>

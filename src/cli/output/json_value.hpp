@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/json_text.hpp"
+#include "cli/output/json_text.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
 

@@ -1,5 +1,5 @@
 // The nine commands: names, and one run on one text through the core.
-#include "cli/commands.hpp"
+#include "cli/running/commands.hpp"
 
 #include <utility>
 

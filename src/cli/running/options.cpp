@@ -1,12 +1,12 @@
 // Command-line parsing and help texts.
-#include "cli/options.hpp"
+#include "cli/running/options.hpp"
 
 #include <charconv>
 #include <utility>
 
-#include "cli/html_view.hpp"
-#include "cli/line_decode.hpp"
-#include "cli/utf8_check.hpp"
+#include "cli/input/line_decode.hpp"
+#include "cli/input/utf8_check.hpp"
+#include "cli/output/html_view.hpp"
 
 namespace qalamor::cli {
 namespace {
