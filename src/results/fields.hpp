@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "codeswitch/codeswitch.hpp"
+#include "common/name_table.hpp"
 #include "ner/ner_driver.hpp"
 #include "normalize/combined.hpp"
 #include "router/records.hpp"
@@ -227,6 +228,22 @@ enum class TokenField : std::uint8_t {
     latin,
     category,
 };
+
+inline constexpr std::size_t kTokenFieldCount = static_cast<std::size_t>(TokenField::category) + 1;
+
+inline constexpr Named<TokenField> kTokenFieldNames[] = {
+    {TokenField::token, "token"},
+    {TokenField::index, "index"},
+    {TokenField::char_offset, "char_offset"},
+    {TokenField::entries, "entries"},
+    {TokenField::stem, "stem"},
+    {TokenField::semantic, "semantic"},
+    {TokenField::confidence, "confidence"},
+    {TokenField::lang, "lang"},
+    {TokenField::latin, "latin"},
+    {TokenField::category, "category"},
+};
+static_assert(names_every_value(kTokenFieldNames, kTokenFieldCount));
 
 // A token record cut down to the selected keys, in the order given.
 struct SelectedFields {
