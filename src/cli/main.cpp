@@ -111,10 +111,7 @@ int run(const Options& options) {
     const bool periodic = !stderr_terminal && options.progress;
     const bool summary = stderr_terminal || options.progress;
     const CommandRunner runner(options.settings);
-    const bool counts_tokens =
-        runner.command() == Command::tokenize || runner.command() == Command::lookup ||
-        runner.command() == Command::analyze || runner.command() == Command::run_ner ||
-        runner.command() == Command::run_codeswitch;
+    const bool counts_tokens = qalamor::api::function_info(runner.command()).counts_tokens;
     Progress progress(live, periodic, summary, known_input_size(settings.sources), counts_tokens);
     const std::unique_ptr<OutputFormat> format = options.format == OutputKind::html
                                                      ? html_format(html_settings(options, settings))

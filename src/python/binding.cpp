@@ -295,9 +295,6 @@ std::optional<std::vector<std::string>> text_list_argument(PyObject* slot, const
 
 namespace {
 
-constexpr const char* kConfigKeys[] = {"disable_lexicon", "disable_morphology", "disable_semantic",
-                                       "disable_temporal", "disable_ner_triggers"};
-
 // True for numpy's boolean scalar type, recognised by name so that numpy is
 // never imported.
 bool is_numpy_bool_type(PyTypeObject* type) {
@@ -352,7 +349,8 @@ void check_unchanged(PyObject* dict, const std::vector<Ref>& keys) {
 NerConfig config_argument(PyObject* slot, const char* name) {
     NerConfig config;
     if (slot == nullptr || slot == Py_None) return config;
-    bool values[5] = {false, false, false, false, false};
+    constexpr std::size_t kSwitchCount = std::size(api::kNerSwitches);
+    bool values[kSwitchCount] = {};
     try {
         if (!PyDict_Check(slot)) throw_cannot_convert(slot, "dict");
         // The keys at the start of the walk: converting a value may run
@@ -374,18 +372,14 @@ NerConfig config_argument(PyObject* slot, const char* name) {
             const bool ran_code = !PyBool_Check(value.get());
             const bool on = switch_value(value.get());
             if (ran_code) check_unchanged(slot, keys);
-            for (std::size_t i = 0; i < 5; ++i) {
-                if (key_text == kConfigKeys[i]) values[i] = on;
+            for (std::size_t i = 0; i < kSwitchCount; ++i) {
+                if (key_text == api::kNerSwitches[i].name) values[i] = on;
             }
         }
     } catch (PythonError& error) {
         argument_error(std::move(error), name);
     }
-    config.disable_lexicon = values[0];
-    config.disable_morphology = values[1];
-    config.disable_semantic = values[2];
-    config.disable_temporal = values[3];
-    config.disable_ner_triggers = values[4];
+    for (std::size_t i = 0; i < kSwitchCount; ++i) config.*api::kNerSwitches[i].field = values[i];
     return config;
 }
 

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "api/functions.hpp"
 #include "python/py_ref.hpp"
 #include "results/fields.hpp"
 #include "router/records.hpp"
@@ -21,8 +22,7 @@ namespace qalamor::py {
 
 // ------------------------------------------------------------- signatures
 
-// The most parameters a function of the module takes.
-inline constexpr std::size_t kMaxParameters = 3;
+using api::kMaxParameters;
 
 struct FunctionSignature {
     const char* name;  // used in messages as name + "()"

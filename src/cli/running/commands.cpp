@@ -1,4 +1,4 @@
-// The nine commands: names, and one run on one text through the core.
+// The nine commands: one run on one text through the core.
 #include "cli/running/commands.hpp"
 
 #include <utility>
@@ -10,61 +10,54 @@
 
 namespace qalamor::cli {
 
-std::string_view command_name(Command command) noexcept {
-    switch (command) {
-        case Command::tokenize:
-            return "tokenize";
-        case Command::detect_script:
-            return "detect_script";
-        case Command::normalize_arabic:
-            return "normalize_arabic";
-        case Command::arabizi_to_arabic:
-            return "arabizi_to_arabic";
-        case Command::normalize:
-            return "normalize";
-        case Command::lookup:
-            return "lookup";
-        case Command::analyze:
-            return "analyze";
-        case Command::run_ner:
-            return "run_ner";
-        case Command::run_codeswitch:
-            return "run_codeswitch";
-    }
-    return "";
-}
+namespace {
 
-std::optional<Command> command_named(std::string_view name) noexcept {
-    for (Command command : kCommands) {
-        if (command_name(command) == name) return command;
-    }
-    return std::nullopt;
-}
+// One run of each command, in the order of the functions.
+struct Run {
+    Command function;
+    Outcome (*run)(const CommandSettings& settings, std::string_view text);
+};
+
+constexpr Run kRuns[] = {
+    {Command::tokenize,
+     [](const CommandSettings&, std::string_view text) -> Outcome { return tokenize(text); }},
+    {Command::detect_script,
+     [](const CommandSettings&, std::string_view text) -> Outcome { return detect_script(text); }},
+    {Command::normalize_arabic,
+     [](const CommandSettings&, std::string_view text) -> Outcome {
+         return normalize_arabic(text);
+     }},
+    {Command::arabizi_to_arabic,
+     [](const CommandSettings&, std::string_view text) -> Outcome {
+         return arabizi_to_arabic(text);
+     }},
+    {Command::normalize,
+     [](const CommandSettings&, std::string_view text) -> Outcome { return normalize(text); }},
+    {Command::lookup,
+     [](const CommandSettings&, std::string_view text) -> Outcome {
+         return analyze_word(lexicon(), text, false, false);
+     }},
+    {Command::analyze,
+     [](const CommandSettings& settings, std::string_view text) -> Outcome {
+         return analyze_phrase(text, settings.mode, settings.fields);
+     }},
+    {Command::run_ner,
+     [](const CommandSettings& settings, std::string_view text) -> Outcome {
+         return run_ner(text, settings.config, settings.labels);
+     }},
+    {Command::run_codeswitch,
+     [](const CommandSettings&, std::string_view text) -> Outcome {
+         return analyze_codeswitch(text);
+     }},
+};
+static_assert(api::one_row_per_function(kRuns), "every command needs its run here");
+
+}  // namespace
 
 CommandRunner::CommandRunner(CommandSettings settings) : settings_(std::move(settings)) {}
 
 Outcome CommandRunner::run(std::string_view text) const {
-    switch (settings_.command) {
-        case Command::tokenize:
-            return tokenize(text);
-        case Command::detect_script:
-            return detect_script(text);
-        case Command::normalize_arabic:
-            return normalize_arabic(text);
-        case Command::arabizi_to_arabic:
-            return arabizi_to_arabic(text);
-        case Command::normalize:
-            return normalize(text);
-        case Command::lookup:
-            return analyze_word(lexicon(), text, false, false);
-        case Command::analyze:
-            return analyze_phrase(text, settings_.mode, settings_.fields);
-        case Command::run_ner:
-            return run_ner(text, settings_.config, settings_.labels);
-        case Command::run_codeswitch:
-            return analyze_codeswitch(text);
-    }
-    return std::string();
+    return kRuns[static_cast<std::size_t>(settings_.command)].run(settings_, text);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "api/functions.hpp"
 #include "cli/input/line_decode.hpp"
 #include "cli/input/utf8_check.hpp"
 #include "cli/output/html_view.hpp"
@@ -11,66 +12,12 @@
 namespace qalamor::cli {
 namespace {
 
-struct CommandInfo {
-    Command command;
-    std::string_view summary;
-    std::string_view result;  // what one output line holds
-};
-
-constexpr CommandInfo kInfo[] = {
-    {Command::tokenize, "tokens with their code-point offsets",
-     "a list of tokens, as qalamor.tokenize(text) returns it"},
-    {Command::detect_script, "the script: \"arabic\", \"latin\", \"mixed\" or \"unknown\"",
-     "a string, as qalamor.detect_script(text) returns it"},
-    {Command::normalize_arabic, "Arabic orthographic normalization",
-     "a string, as qalamor.normalize_arabic(text) returns it"},
-    {Command::arabizi_to_arabic, "Arabizi transliterated into Arabic script",
-     "a string, as qalamor.arabizi_to_arabic(text) returns it"},
-    {Command::normalize, "the normalization chosen by script",
-     "an object, as qalamor.normalize(text) returns it"},
-    {Command::lookup, "the lexicon readings of one word per line",
-     "an object, as qalamor.lookup(word) returns it"},
-    {Command::analyze, "the analysis of every token (--mode, --fields)",
-     "what qalamor.analyze(phrase, mode, fields) returns"},
-    {Command::run_ner, "named entities and per-token tags (--labels, --config)",
-     "an object, as qalamor.run_ner(phrase, labels, config) returns it"},
-    {Command::run_codeswitch, "the language of every token, spans and shares",
-     "an object, as qalamor.run_codeswitch(phrase) returns it"},
-};
-
-const CommandInfo& info(Command command) {
-    for (const CommandInfo& item : kInfo) {
-        if (item.command == command) return item;
-    }
-    return kInfo[0];
-}
-
-constexpr std::string_view kCommonOptions =
-    "  -o, --output FILE     write to FILE instead of standard output; FILE is replaced\n"
-    "                        only when the run succeeds\n"
-    "  --threads N           worker threads (default: one per core, here {threads});\n"
-    "                        the output is the same for every N\n"
-    "  --json-input          each line is a JSON string literal (texts may hold line breaks)\n"
-    "  --strict              stop at the first line that cannot be read instead of writing\n"
-    "                        an {\"error\": ...} line for it\n"
-    "  --max-line-bytes N    longest line accepted (default: {max}); a longer line gets\n"
-    "                        an error line\n"
-    "  --progress            show progress and a summary on standard error even when it is\n"
-    "                        not a terminal\n"
-    "  -h, --help            show this help and exit\n"
-    "  --version             show the version and exit\n";
-
 constexpr std::string_view kInputOutput =
     "Reads one text per line (UTF-8, \\n or \\r\\n line ends, a leading byte-order mark\n"
     "ignored) from the FILEs in order, or from standard input when there are none or\n"
     "for -, and writes one JSON line per input line, in input order.\n";
 
-constexpr std::string_view kHtmlOptions =
-    "\nA page to look at instead of JSON Lines:\n"
-    "  --format html         one self-contained HTML page: {what}\n"
-    "                        (--format jsonl, the default, writes JSON Lines)\n"
-    "  --max-lines N         draw at most N lines (default: {lines}); a note at the end of\n"
-    "                        the page says how many were left out\n";
+constexpr std::string_view kHtmlHeading = "\nA page to look at instead of JSON Lines:\n";
 
 constexpr std::string_view kExitStatus =
     "Exit status: 0 when every line was processed, 1 when some lines could not be read\n"
@@ -110,112 +57,261 @@ std::optional<Number> parse_number(std::string_view text) {
     return value;
 }
 
-// The options that take a value, and which commands accept them.
-enum class Valued {
-    output,
-    threads,
-    max_line_bytes,
-    mode,
-    fields,
-    labels,
-    config,
-    format,
-    max_lines
+// ---------------------------------------------------------------- options
+
+// What an option does: sets its part of the options from its value (empty
+// for an option without one), or returns the message for a bad value.
+using Apply = std::optional<std::string> (*)(Options& options, std::string_view name,
+                                             std::string_view value);
+
+// The groups of options, each with its own place in the help.
+enum class Group : std::uint8_t {
+    common,    // every command's, under "Options:"
+    html,      // the HTML view's, shown by the commands that have one
+    function,  // a parameter of the function, under "Options of NAME:"
 };
 
-struct ValuedOption {
-    std::string_view name;
-    Valued option;
+struct OptionRow {
+    std::string_view name;   // "--threads"
+    std::string_view alias;  // "-o", "-h": a short form, or empty
+    bool takes_value;
+    Group group;
+    // For Group::function: the parameter it gives, accepted only by the
+    // commands whose function has it.
+    api::Parameter parameter;
+    std::string_view
+        help;  // the option's lines in the help ({threads}, {max}, {what}, {lines} filled in)
+    Apply apply;
 };
 
-constexpr ValuedOption kValued[] = {
-    {"--output", Valued::output},
-    {"--threads", Valued::threads},
-    {"--max-line-bytes", Valued::max_line_bytes},
-    {"--mode", Valued::mode},
-    {"--fields", Valued::fields},
-    {"--labels", Valued::labels},
-    {"--config", Valued::config},
-    {"--format", Valued::format},
-    {"--max-lines", Valued::max_lines},
-};
-
-bool accepts(Command command, Valued option) {
-    switch (option) {
-        case Valued::mode:
-        case Valued::fields:
-            return command == Command::analyze;
-        case Valued::labels:
-        case Valued::config:
-            return command == Command::run_ner;
-        default:
-            return true;
-    }
+std::optional<std::string> apply_output(Options& options, std::string_view,
+                                        std::string_view value) {
+    if (value.empty()) return std::string("-o needs a file name");
+    options.output = std::string(value);
+    return std::nullopt;
 }
 
-// Applies one valued option; returns an error message when the value is bad.
-std::optional<std::string> apply(Options& options, Valued option, std::string_view name,
-                                 std::string_view value) {
-    switch (option) {
-        case Valued::output:
-            if (value.empty()) return std::string("-o needs a file name");
-            options.output = std::string(value);
-            return std::nullopt;
-        case Valued::threads: {
-            const auto n = parse_number<unsigned>(value);
-            if (!n || *n == 0 || *n > kMaxThreads) {
-                return "--threads needs a whole number from 1 to " + std::to_string(kMaxThreads) +
-                       ", not '" + std::string(value) + "'";
-            }
-            options.threads = *n;
-            return std::nullopt;
-        }
-        case Valued::max_line_bytes: {
-            const auto n = parse_number<std::size_t>(value);
-            if (!n || *n == 0) {
-                return "--max-line-bytes needs a whole number above 0, not '" + std::string(value) +
-                       "'";
-            }
-            options.max_line_bytes = *n;
-            return std::nullopt;
-        }
-        case Valued::mode:
-            options.settings.mode = std::string(value);
-            return std::nullopt;
-        case Valued::fields:
-            options.settings.fields = split_commas(value);
-            return std::nullopt;
-        case Valued::labels:
-            options.settings.labels = split_commas(value);
-            return std::nullopt;
-        case Valued::config: {
-            auto config = parse_config(value);
-            if (auto* problem = std::get_if<std::string>(&config)) {
-                return std::string(name) +
-                       " must be a JSON object of true/false switches, such as "
-                       "'{\"disable_ner_triggers\": true}': " +
-                       *problem;
-            }
-            options.settings.config = std::get<NerConfig>(config);
-            return std::nullopt;
-        }
-        case Valued::format:
-            if (value == "jsonl") {
-                options.format = OutputKind::json_lines;
-            } else if (value == "html") {
-                options.format = OutputKind::html;
-            } else {
-                return "--format is jsonl or html, not '" + std::string(value) + "'";
-            }
-            return std::nullopt;
-        case Valued::max_lines: {
-            const auto n = parse_number<std::uint64_t>(value);
-            if (!n) return "--max-lines needs a whole number, not '" + std::string(value) + "'";
-            options.max_lines = *n;
-            return std::nullopt;
-        }
+std::optional<std::string> apply_threads(Options& options, std::string_view,
+                                         std::string_view value) {
+    const auto n = parse_number<unsigned>(value);
+    if (!n || *n == 0 || *n > kMaxThreads) {
+        return "--threads needs a whole number from 1 to " + std::to_string(kMaxThreads) +
+               ", not '" + std::string(value) + "'";
+    }
+    options.threads = *n;
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_max_line_bytes(Options& options, std::string_view,
+                                                std::string_view value) {
+    const auto n = parse_number<std::size_t>(value);
+    if (!n || *n == 0) {
+        return "--max-line-bytes needs a whole number above 0, not '" + std::string(value) + "'";
+    }
+    options.max_line_bytes = *n;
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_mode(Options& options, std::string_view, std::string_view value) {
+    options.settings.mode = std::string(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_fields(Options& options, std::string_view,
+                                        std::string_view value) {
+    options.settings.fields = split_commas(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_labels(Options& options, std::string_view,
+                                        std::string_view value) {
+    options.settings.labels = split_commas(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_config(Options& options, std::string_view name,
+                                        std::string_view value) {
+    auto config = parse_config(value);
+    if (auto* problem = std::get_if<std::string>(&config)) {
+        return std::string(name) +
+               " must be a JSON object of true/false switches, such as "
+               "'{\"disable_ner_triggers\": true}': " +
+               *problem;
+    }
+    options.settings.config = std::get<NerConfig>(config);
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_format(Options& options, std::string_view,
+                                        std::string_view value) {
+    if (value == "jsonl") {
+        options.format = OutputKind::json_lines;
+    } else if (value == "html") {
+        options.format = OutputKind::html;
+    } else {
+        return "--format is jsonl or html, not '" + std::string(value) + "'";
     }
     return std::nullopt;
+}
+
+std::optional<std::string> apply_max_lines(Options& options, std::string_view,
+                                           std::string_view value) {
+    const auto n = parse_number<std::uint64_t>(value);
+    if (!n) return "--max-lines needs a whole number, not '" + std::string(value) + "'";
+    options.max_lines = *n;
+    return std::nullopt;
+}
+
+// An option without a value that sets one member to true.
+template <auto Member>
+std::optional<std::string> apply_flag(Options& options, std::string_view, std::string_view) {
+    options.*Member = true;
+    return std::nullopt;
+}
+
+// An option that ends the parsing with an action (help, version).
+template <Options::Action A>
+std::optional<std::string> apply_action(Options& options, std::string_view, std::string_view) {
+    options.action = A;
+    return std::nullopt;
+}
+
+// An option that gives a parameter of the function: named by that
+// parameter, its help the parameter's.
+constexpr OptionRow parameter_option(api::Parameter parameter, Apply apply) {
+    const api::ParameterInfo& info = api::parameter_info(parameter);
+    return {info.option, {}, true, Group::function, parameter, info.help, apply};
+}
+
+using api::Parameter;
+
+// Every option, in the order of the help.
+constexpr OptionRow kOptions[] = {
+    {"--output", "-o", true, Group::common, Parameter::none,
+     "  -o, --output FILE     write to FILE instead of standard output; FILE is replaced\n"
+     "                        only when the run succeeds\n",
+     apply_output},
+    {"--threads",
+     {},
+     true,
+     Group::common,
+     Parameter::none,
+     "  --threads N           worker threads (default: one per core, here {threads});\n"
+     "                        the output is the same for every N\n",
+     apply_threads},
+    {"--json-input",
+     {},
+     false,
+     Group::common,
+     Parameter::none,
+     "  --json-input          each line is a JSON string literal (texts may hold line breaks)\n",
+     apply_flag<&Options::json_input>},
+    {"--strict",
+     {},
+     false,
+     Group::common,
+     Parameter::none,
+     "  --strict              stop at the first line that cannot be read instead of writing\n"
+     "                        an {\"error\": ...} line for it\n",
+     apply_flag<&Options::strict>},
+    {"--max-line-bytes",
+     {},
+     true,
+     Group::common,
+     Parameter::none,
+     "  --max-line-bytes N    longest line accepted (default: {max}); a longer line gets\n"
+     "                        an error line\n",
+     apply_max_line_bytes},
+    {"--progress",
+     {},
+     false,
+     Group::common,
+     Parameter::none,
+     "  --progress            show progress and a summary on standard error even when it is\n"
+     "                        not a terminal\n",
+     apply_flag<&Options::progress>},
+    {"--help", "-h", false, Group::common, Parameter::none,
+     "  -h, --help            show this help and exit\n", apply_action<Options::Action::help>},
+    {"--version",
+     {},
+     false,
+     Group::common,
+     Parameter::none,
+     "  --version             show the version and exit\n",
+     apply_action<Options::Action::version>},
+    {"--format",
+     {},
+     true,
+     Group::html,
+     Parameter::none,
+     "  --format html         one self-contained HTML page: {what}\n"
+     "                        (--format jsonl, the default, writes JSON Lines)\n",
+     apply_format},
+    {"--max-lines",
+     {},
+     true,
+     Group::html,
+     Parameter::none,
+     "  --max-lines N         draw at most N lines (default: {lines}); a note at the end of\n"
+     "                        the page says how many were left out\n",
+     apply_max_lines},
+    parameter_option(Parameter::mode, apply_mode),
+    parameter_option(Parameter::fields, apply_fields),
+    parameter_option(Parameter::labels, apply_labels),
+    parameter_option(Parameter::config, apply_config),
+};
+
+// Every parameter after the text is an option of the tool.
+static_assert([] {
+    for (const api::ParameterInfo& parameter : api::kParameters) {
+        if (parameter.option.empty()) continue;
+        bool found = false;
+        for (const OptionRow& row : kOptions) {
+            found = found || (row.group == Group::function &&
+                              row.parameter == parameter.parameter && row.name == parameter.option);
+        }
+        if (!found) return false;
+    }
+    return true;
+}());
+
+bool accepts(Command command, const OptionRow& option) {
+    return option.group != Group::function || api::function_info(command).takes(option.parameter);
+}
+
+// The option without a value whose name or short form is exactly `arg`.
+const OptionRow* flag_named(std::string_view arg) {
+    for (const OptionRow& row : kOptions) {
+        if (!row.takes_value && (row.name == arg || (!row.alias.empty() && row.alias == arg))) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// The option with a value named `name`.
+const OptionRow* valued_named(std::string_view name) {
+    for (const OptionRow& row : kOptions) {
+        if (row.takes_value && row.name == name) return &row;
+    }
+    return nullptr;
+}
+
+// The option with a value whose short form starts `arg` ("-o", "-oFILE").
+const OptionRow* valued_by_alias(std::string_view arg) {
+    for (const OptionRow& row : kOptions) {
+        if (row.takes_value && !row.alias.empty() && arg.starts_with(row.alias)) return &row;
+    }
+    return nullptr;
+}
+
+// The help lines of one group of options.
+std::string group_help(Group group) {
+    std::string text;
+    for (const OptionRow& row : kOptions) {
+        if (row.group == group) text += row.help;
+    }
+    return text;
 }
 
 std::string quoted(std::string_view text) {
@@ -232,17 +328,6 @@ std::string quoted(std::string_view text) {
 std::variant<NerConfig, std::string> parse_config(std::string_view json) {
     if (const auto error = find_utf8_error(json)) return describe(*error);
     NerConfig config;
-    struct Switch {
-        std::string_view name;
-        bool NerConfig::*field;
-    };
-    static constexpr Switch kSwitches[] = {
-        {"disable_lexicon", &NerConfig::disable_lexicon},
-        {"disable_morphology", &NerConfig::disable_morphology},
-        {"disable_semantic", &NerConfig::disable_semantic},
-        {"disable_temporal", &NerConfig::disable_temporal},
-        {"disable_ner_triggers", &NerConfig::disable_ner_triggers},
-    };
     std::size_t pos = skip_json_space(json, 0);
     if (pos >= json.size() || json[pos] != '{') return std::string("it does not start with '{'");
     pos = skip_json_space(json, pos + 1);
@@ -275,7 +360,7 @@ std::variant<NerConfig, std::string> parse_config(std::string_view json) {
         } else {
             return "the value of \"" + key + "\" is not true or false";
         }
-        for (const Switch& item : kSwitches) {
+        for (const api::NerSwitch& item : api::kNerSwitches) {
             if (item.name == key) config.*item.field = value;
         }
         pos = skip_json_space(json, pos);
@@ -323,27 +408,13 @@ std::variant<Options, UsageError> parse_options(std::span<const std::string_view
             only_files = true;
             continue;
         }
-        if (arg == "-h" || arg == "--help") {
-            options.action = Options::Action::help;
-            return options;
-        }
-        if (arg == "--version") {
-            options.action = Options::Action::version;
-            return options;
-        }
-        if (arg == "--json-input") {
-            options.json_input = true;
-            continue;
-        }
-        if (arg == "--strict") {
-            options.strict = true;
-            continue;
-        }
-        if (arg == "--progress") {
-            options.progress = true;
+        if (const OptionRow* flag = flag_named(arg)) {
+            flag->apply(options, arg, {});
+            if (options.action != Options::Action::run) return options;
             continue;
         }
         // An option with a value: "--name value", "--name=value", "-o FILE", "-oFILE".
+        const OptionRow* found = nullptr;
         std::string_view name = arg;
         std::optional<std::string_view> value;
         if (arg.starts_with("--")) {
@@ -352,24 +423,21 @@ std::variant<Options, UsageError> parse_options(std::span<const std::string_view
                 name = arg.substr(0, equals);
                 value = arg.substr(equals + 1);
             }
-        } else if (arg.starts_with("-o")) {
-            name = "--output";
-            if (arg.size() > 2) value = arg.substr(2);
+            found = valued_named(name);
+        } else if ((found = valued_by_alias(arg)) != nullptr) {
+            name = found->name;
+            if (arg.size() > found->alias.size()) value = arg.substr(found->alias.size());
         } else {
             return error("unknown option " + quoted(arg));
         }
-        const ValuedOption* found = nullptr;
-        for (const ValuedOption& candidate : kValued) {
-            if (candidate.name == name) found = &candidate;
-        }
-        if (found == nullptr || !accepts(*command, found->option)) {
+        if (found == nullptr || !accepts(*command, *found)) {
             return error(std::string(command_name(*command)) + " has no option " + quoted(name));
         }
         if (!value) {
             if (i + 1 >= args.size()) return error("the option " + quoted(arg) + " needs a value");
             value = args[++i];
         }
-        if (auto problem = apply(options, found->option, name, *value)) {
+        if (auto problem = found->apply(options, name, *value)) {
             return error(std::move(*problem));
         }
     }
@@ -390,15 +458,16 @@ std::variant<Options, UsageError> parse_options(std::span<const std::string_view
 }
 
 bool has_html_view(const CommandSettings& settings) noexcept {
-    switch (settings.command) {
-        case Command::run_ner:
-        case Command::run_codeswitch:
-            return true;
-        case Command::analyze:
-            return settings.mode && (*settings.mode == "ner" || *settings.mode == "codeswitch");
-        default:
+    switch (api::function_info(settings.command).html) {
+        case api::HtmlResult::none:
             return false;
+        case api::HtmlResult::entities:
+        case api::HtmlResult::languages:
+            return true;
+        case api::HtmlResult::by_mode:
+            return settings.mode && (*settings.mode == "ner" || *settings.mode == "codeswitch");
     }
+    return false;
 }
 
 std::string general_help(unsigned default_threads) {
@@ -406,13 +475,13 @@ std::string general_help(unsigned default_threads) {
     text += "Darija text analysis on the command line: runs one qalamor function on every line.\n";
     text += kInputOutput;
     text += "\nCommands:\n";
-    for (const CommandInfo& item : kInfo) {
-        std::string name(command_name(item.command));
+    for (const api::FunctionInfo& item : api::kFunctions) {
+        std::string name(item.name);
         name.resize(20, ' ');
         text += "  " + name + std::string(item.summary) + "\n";
     }
     text += "\nOptions:\n";
-    text += with_defaults(kCommonOptions, default_threads);
+    text += with_defaults(group_help(Group::common), default_threads);
     text +=
         "\nrun_ner, run_codeswitch and analyze --mode ner|codeswitch also draw an HTML page\n"
         "(--format html).\n";
@@ -422,49 +491,39 @@ std::string general_help(unsigned default_threads) {
 }
 
 std::string command_help(Command command, unsigned default_threads) {
-    const CommandInfo& item = info(command);
-    const std::string name(command_name(command));
+    const api::FunctionInfo& item = api::function_info(command);
+    const std::string name(item.name);
     std::string text = "usage: qalamor " + name;
-    if (command == Command::analyze) text += " [--mode M] [--fields a,b,c]";
-    if (command == Command::run_ner) text += " [--labels L1,L2] [--config JSON]";
+    for (const api::Parameter parameter : item.parameters) {
+        const std::string_view usage = api::parameter_info(parameter).usage;
+        if (!usage.empty()) text.append(" ").append(usage);
+    }
     text += " [options] [FILE ...]\n\n";
     text += "qalamor " + name + ": " + std::string(item.summary) + ".\n";
     text += kInputOutput;
-    text += "Each output line is " + std::string(item.result) + ".\n";
-    if (command == Command::analyze) {
-        text +=
-            "\nOptions of analyze:\n"
-            "  --mode M              \"compact\", \"ner\" or \"codeswitch\"; any other value "
-            "gives\n"
-            "                        the full token records, as in Python\n"
-            "  --fields a,b,c        the keys to keep in each token record, comma-separated:\n"
-            "                        token, index, char_offset, entries, stem, semantic,\n"
-            "                        confidence, lang, latin, category (others are skipped)\n";
+    std::string call = "qalamor." + name + "(";
+    for (std::size_t p = 0; p < item.parameter_count(); ++p) {
+        if (p > 0) call += ", ";
+        call += api::parameter_info(item.parameters[p]).name;
     }
-    if (command == Command::run_ner) {
-        text +=
-            "\nOptions of run_ner:\n"
-            "  --labels L1,L2        keep only these entity types, comma-separated (PERSON,LOC)\n"
-            "  --config JSON         switches as a JSON object of booleans, such as\n"
-            "                        '{\"disable_ner_triggers\": true}'; the switches are\n"
-            "                        disable_lexicon, disable_morphology, disable_semantic,\n"
-            "                        disable_temporal and disable_ner_triggers\n";
+    call += ")";
+    text += "Each output line is " +
+            (item.returns.empty() ? "what " + call + " returns"
+                                  : std::string(item.returns) + ", as " + call + " returns it") +
+            ".\n";
+    std::string own;
+    for (const api::Parameter parameter : item.parameters) {
+        own += api::parameter_info(parameter).help;
     }
-    if (command == Command::analyze || command == Command::run_ner ||
-        command == Command::run_codeswitch) {
-        std::string html(kHtmlOptions);
+    if (!own.empty()) text += "\nOptions of " + name + ":\n" + own;
+    if (item.html != api::HtmlResult::none) {
+        std::string html = std::string(kHtmlHeading) + group_help(Group::html);
         html.replace(html.find("{lines}"), 7, std::to_string(kDefaultMaxHtmlLines));
-        const std::size_t at = html.find("{what}");
-        html.replace(at, 6,
-                     command == Command::run_ner ? "the entities of each line marked"
-                     : command == Command::run_codeswitch
-                         ? "each token coloured by its language"
-                         : "with --mode ner or --mode codeswitch,\n"
-                           "                        the entities or the languages of each line");
+        html.replace(html.find("{what}"), 6, item.html_help);
         text += html;
     }
     text += "\nOptions:\n";
-    text += with_defaults(kCommonOptions, default_threads);
+    text += with_defaults(group_help(Group::common), default_threads);
     text += "\n";
     text += kExitStatus;
     return text;
