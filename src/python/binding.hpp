@@ -140,41 +140,33 @@ Ref list_of(const Range& items, Convert&& convert) {
     return list;
 }
 
-template <typename T>
-inline constexpr bool kIsOptional = false;
-template <typename T>
-inline constexpr bool kIsOptional<std::optional<T>> = true;
-
-template <typename T>
-inline constexpr bool kIsVector = false;
-template <typename T>
-inline constexpr bool kIsVector<std::vector<T>> = true;
-
 template <Record R>
 Ref record_dict(const R& record);
 
-// The new Python object for one value of a record description
-// (results/fields.hpp).
 template <typename T>
-Ref value_object(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) {
-        return boolean(value);
-    } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
-        return integer(value);
-    } else if constexpr (std::is_floating_point_v<T>) {
-        return real(value);
-    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        return str(value);
-    } else if constexpr (kIsOptional<T>) {
-        return value ? value_object(*value) : none();
-    } else if constexpr (kIsVector<T>) {
-        return list_of(value, [](const auto& item) { return value_object(item); });
-    } else if constexpr (TextValue<T>) {
-        return str(to_text(value));
-    } else {
-        static_assert(Record<T>, "a value of a record description has no Python form");
+Ref value_object(const T& value);
+
+// The Python form of each kind of value (results/fields.hpp, write_value).
+struct ObjectWriter {
+    Ref boolean(bool value) const { return py::boolean(value); }
+    Ref integer(std::uint64_t value) const { return py::integer(value); }
+    Ref real(double value) const { return py::real(value); }
+    Ref text(std::string_view value) const { return str(value); }
+    Ref null() const { return none(); }
+    template <typename Items>
+    Ref list(const Items& items) const {
+        return list_of(items, [](const auto& item) { return value_object(item); });
+    }
+    template <Record R>
+    Ref record(const R& value) const {
         return record_dict(value);
     }
+};
+
+// The new Python object for one value of a record description.
+template <typename T>
+Ref value_object(const T& value) {
+    return write_value(ObjectWriter{}, value);
 }
 
 // The dictionary of one record: one key per field, in the described order.
