@@ -1,44 +1,22 @@
-// The binding layer shared by every Python function of the module: argument
-// binding and conversion with fixed messages, result builders (a record
-// becomes a dict by visiting its description), interned result keys, and the
-// boundary wrapper that turns every failure into a Python exception.
+// Conversions at the module's edge: the arguments of a call into C++
+// values, with fixed messages naming the parameter, and results into new
+// Python objects (a record becomes a dict by visiting its description;
+// its keys are interned once).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
-#include "api/functions.hpp"
 #include "python/py_ref.hpp"
 #include "results/fields.hpp"
 #include "router/records.hpp"
 
 namespace qalamor::py {
 
-// ------------------------------------------------------------- signatures
-
-using api::kMaxParameters;
-
-struct FunctionSignature {
-    const char* name;  // used in messages as name + "()"
-    std::span<const char* const> parameters;
-    std::size_t required;
-};
-
-// One slot per parameter: a borrowed object, or null when not given.
-using Slots = std::array<PyObject*, kMaxParameters>;
-
-// Matches positional and keyword arguments to the signature's parameters.
-// `slots` must have one element per parameter. Throws PythonError.
-void bind_arguments(const FunctionSignature& sig, PyObject* const* args, Py_ssize_t nargs,
-                    PyObject* kwnames, std::span<PyObject*> slots);
-
-// ------------------------------------------------------------ conversions
+// ------------------------------------------------------------- arguments
 
 // A borrowed UTF-8 view of a str argument (the interpreter's cached UTF-8).
 std::string_view text_argument(PyObject* slot, const char* name);
@@ -50,30 +28,7 @@ NerConfig config_argument(PyObject* slot, const char* name);
 // TypeError gets the "argument '<name>': " prefix; others pass unchanged.
 [[noreturn]] void argument_error(PythonError error, const char* name);
 
-// The arguments of one call bound to the parameters of its signature; each
-// conversion names the parameter it converts from the signature.
-class Arguments {
-  public:
-    Arguments(const FunctionSignature& sig, PyObject* const* args, Py_ssize_t nargsf,
-              PyObject* kwnames);
-
-    std::string_view text(std::size_t i) const {
-        return text_argument(slots_[i], sig_.parameters[i]);
-    }
-    std::optional<std::string_view> optional_text(std::size_t i) const {
-        return optional_text_argument(slots_[i], sig_.parameters[i]);
-    }
-    std::optional<std::vector<std::string>> text_list(std::size_t i) const {
-        return text_list_argument(slots_[i], sig_.parameters[i]);
-    }
-    NerConfig config(std::size_t i) const { return config_argument(slots_[i], sig_.parameters[i]); }
-
-  private:
-    FunctionSignature sig_;
-    Slots slots_{};
-};
-
-// --------------------------------------------------------- result builders
+// --------------------------------------------------------------- results
 
 // A result object could not be made: the interpreter is out of memory.
 // Throws ResultBuildFailure with the pending exception.
@@ -176,33 +131,6 @@ Ref record_dict(const R& record) {
     for_each_field(
         record, [&dict](FieldKey k, const auto& value) { dict_set(dict, k, value_object(value)); });
     return dict;
-}
-
-// ----------------------------------------------------------------- boundary
-
-// Runs `body` and converts its outcome into a return value for the
-// interpreter: the new object, or null with the matching exception set.
-template <typename Body>
-PyObject* call_entry(Body&& body) noexcept;
-
-// Sets the Python exception for the C++ exception being handled. Defined in
-// binding.cpp; used by call_entry.
-void set_error_from_current_exception() noexcept;
-
-// Gives the calling thread the C++ runtime's thread-local exception state
-// while memory is still available (see binding.cpp). Called at import and at
-// the start of every call.
-void prepare_thread() noexcept;
-
-template <typename Body>
-PyObject* call_entry(Body&& body) noexcept {
-    prepare_thread();
-    try {
-        return body().release();
-    } catch (...) {
-        set_error_from_current_exception();
-        return nullptr;
-    }
 }
 
 }  // namespace qalamor::py
