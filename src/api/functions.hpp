@@ -4,8 +4,15 @@
 // end keeps one table of its own (the Python bodies, the tool's runs) keyed
 // by Function, and checks at compile time that it has one row per function.
 //
-// Adding a function: a value of Function, its row in kFunctions, its body
-// in src/python/entries.cpp and its run in src/cli/running/commands.cpp.
+// Adding a function: a value of Function and its row in kFunctions; its body
+// in src/python/entries.cpp and its run in src/cli/running/commands.cpp (the
+// build stops until both are there); its result type among the Outcome
+// alternatives (src/cli/running/commands.hpp) and, for a new record, its
+// description in src/results/fields.hpp; its signature in the type stubs
+// (src/python/qalamor-stubs/__init__.pyi). A new optional parameter is a
+// value of Parameter with its row in kParameters, its conversion in
+// python/arguments.hpp and its option row in src/cli/running/options.cpp
+// (the build stops until that row is there).
 #pragma once
 
 #include <array>

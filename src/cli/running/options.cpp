@@ -2,6 +2,10 @@
 #include "cli/running/options.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "api/functions.hpp"
