@@ -12,13 +12,13 @@
 #include <variant>
 #include <vector>
 
-#include "cli/html_view.hpp"
-#include "cli/interrupt.hpp"
-#include "cli/options.hpp"
-#include "cli/output_format.hpp"
-#include "cli/output_sink.hpp"
-#include "cli/pipeline.hpp"
-#include "cli/progress.hpp"
+#include "cli/output/html_view.hpp"
+#include "cli/output/output_format.hpp"
+#include "cli/output/output_sink.hpp"
+#include "cli/running/interrupt.hpp"
+#include "cli/running/options.hpp"
+#include "cli/running/pipeline.hpp"
+#include "cli/running/progress.hpp"
 
 #ifndef QALAMOR_VERSION
 #define QALAMOR_VERSION "unknown"
@@ -111,10 +111,7 @@ int run(const Options& options) {
     const bool periodic = !stderr_terminal && options.progress;
     const bool summary = stderr_terminal || options.progress;
     const CommandRunner runner(options.settings);
-    const bool counts_tokens =
-        runner.command() == Command::tokenize || runner.command() == Command::lookup ||
-        runner.command() == Command::analyze || runner.command() == Command::run_ner ||
-        runner.command() == Command::run_codeswitch;
+    const bool counts_tokens = qalamor::api::function_info(runner.command()).counts_tokens;
     Progress progress(live, periodic, summary, known_input_size(settings.sources), counts_tokens);
     const std::unique_ptr<OutputFormat> format = options.format == OutputKind::html
                                                      ? html_format(html_settings(options, settings))

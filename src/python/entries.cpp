@@ -1,7 +1,8 @@
 // The nine Python functions: each binds and converts its arguments, calls
 // one operation of the core and writes the result as new Python objects.
-// One row per function gives its name and parameter names; the method
-// table, the argument binder and the text signature are all made from it.
+// Their names and parameters come from the table shared with the tool
+// (api/functions.hpp); the method table, the argument binder and the text
+// signature are all made from it, and one row here gives each its body.
 #include "python/entries.hpp"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/functions.hpp"
 #include "codeswitch/codeswitch.hpp"
 #include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
@@ -19,7 +21,9 @@
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
-#include "python/binding.hpp"
+#include "python/arguments.hpp"
+#include "python/boundary.hpp"
+#include "python/conversions.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
 #include "router/word_analysis.hpp"
@@ -116,36 +120,36 @@ Ref detect_script(const Arguments& args) {
 
 // --------------------------------------------------------------- the table
 
+using api::Function;
+using api::kFunctionCount;
+
 // One function of the module: every parameter after the first is optional
 // and defaults to None.
 struct FunctionRow {
-    const char* name;
-    std::array<const char*, kMaxParameters> parameters;  // unused places are null
+    Function function;
     Ref (*body)(const Arguments&);
 
-    constexpr std::size_t parameter_count() const {
-        std::size_t n = 0;
-        while (n < parameters.size() && parameters[n] != nullptr) ++n;
-        return n;
-    }
+    constexpr const char* name() const { return api::function_info(function).name; }
     constexpr FunctionSignature signature() const {
-        return {name, std::span<const char* const>(parameters.data(), parameter_count()), 1};
+        const api::ParameterNames& parameters =
+            api::kParameterNames[static_cast<std::size_t>(function)];
+        return {name(), std::span<const char* const>(parameters.names.data(), parameters.count), 1};
     }
 };
 
-// In registration order.
+// In registration order (the order of the module's __all__).
 constexpr FunctionRow kFunctions[] = {
-    {"analyze", {"phrase", "mode", "fields"}, analyze},
-    {"run_ner", {"phrase", "labels", "config"}, run_ner},
-    {"run_codeswitch", {"phrase"}, run_codeswitch},
-    {"lookup", {"word"}, lookup},
-    {"normalize_arabic", {"text"}, normalize_arabic},
-    {"arabizi_to_arabic", {"text"}, arabizi_to_arabic},
-    {"normalize", {"text"}, normalize},
-    {"tokenize", {"text"}, tokenize},
-    {"detect_script", {"text"}, detect_script},
+    {Function::analyze, analyze},
+    {Function::run_ner, run_ner},
+    {Function::run_codeswitch, run_codeswitch},
+    {Function::lookup, lookup},
+    {Function::normalize_arabic, normalize_arabic},
+    {Function::arabizi_to_arabic, arabizi_to_arabic},
+    {Function::normalize, normalize},
+    {Function::tokenize, tokenize},
+    {Function::detect_script, detect_script},
 };
-constexpr std::size_t kFunctionCount = std::size(kFunctions);
+static_assert(api::each_function_once(kFunctions), "every function needs its body here");
 
 // The vector-call entry of row I.
 template <std::size_t I>
@@ -160,7 +164,7 @@ PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* k
 // reports, and nothing else, as the function's documentation.
 std::string text_signature(const FunctionRow& row) {
     const FunctionSignature sig = row.signature();
-    std::string text = row.name;
+    std::string text = row.name();
     text += '(';
     for (std::size_t p = 0; p < sig.parameters.size(); ++p) {
         if (p > 0) text += ", ";
@@ -174,7 +178,7 @@ std::string text_signature(const FunctionRow& row) {
 template <std::size_t... I>
 std::array<PyMethodDef, kFunctionCount> make_methods(
     const std::array<std::string, kFunctionCount>& docs, std::index_sequence<I...>) {
-    return {PyMethodDef{kFunctions[I].name,
+    return {PyMethodDef{kFunctions[I].name(),
                         reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(entry<I>)),
                         METH_FASTCALL | METH_KEYWORDS, docs[I].c_str()}...};
 }

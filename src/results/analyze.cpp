@@ -8,26 +8,7 @@
 namespace qalamor {
 
 std::optional<TokenField> token_field_named(std::string_view name) noexcept {
-    struct Named {
-        std::string_view name;
-        TokenField field;
-    };
-    static constexpr Named kFields[] = {
-        {"token", TokenField::token},
-        {"index", TokenField::index},
-        {"char_offset", TokenField::char_offset},
-        {"entries", TokenField::entries},
-        {"stem", TokenField::stem},
-        {"semantic", TokenField::semantic},
-        {"confidence", TokenField::confidence},
-        {"lang", TokenField::lang},
-        {"latin", TokenField::latin},
-        {"category", TokenField::category},
-    };
-    for (const Named& candidate : kFields) {
-        if (candidate.name.size() == name.size() && candidate.name == name) return candidate.field;
-    }
-    return std::nullopt;
+    return value_named(kTokenFieldNames, name);
 }
 
 std::vector<TokenField> selected_fields(const std::vector<std::string>& names) {

@@ -3,6 +3,7 @@
 // knows (text, number, flag, labelled value, optional, list or record).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,45 +21,26 @@ namespace {
 struct Recorder {
     std::string out;
 
+    void boolean(bool) { out += 'b'; }
+    void integer(std::uint64_t) { out += 'u'; }
+    void real(double) { out += 'd'; }
+    void text(std::string_view) { out += 's'; }
+    void null() { out += "null"; }
     template <class T>
-    void value(const T& v) {
-        if constexpr (std::is_same_v<T, bool>) {
-            out += 'b';
-        } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
-            out += 'u';
-        } else if constexpr (std::is_floating_point_v<T>) {
-            out += 'd';
-        } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-            out += 's';
-        } else if constexpr (requires {
-                                 v.has_value();
-                                 *v;
-                             }) {
-            if (v) {
-                value(*v);
-            } else {
-                out += "null";
-            }
-        } else if constexpr (requires {
-                                 v.begin();
-                                 v.end();
-                             }) {
-            out += '[';
-            bool first = true;
-            for (const auto& item : v) {
-                if (!first) out += ',';
-                first = false;
-                value(item);
-            }
-            out += ']';
-        } else if constexpr (TextValue<T>) {
-            out += to_text(v);
-        } else {
-            static_assert(Record<T>);
-            record(v);
-        }
+    void label(const T& v) {
+        out += to_text(v);
     }
-
+    template <class Items>
+    void list(const Items& items) {
+        out += '[';
+        bool first = true;
+        for (const auto& item : items) {
+            if (!first) out += ',';
+            first = false;
+            write_value(*this, item);
+        }
+        out += ']';
+    }
     template <Record R>
     void record(const R& r) {
         out += '{';
@@ -68,7 +50,7 @@ struct Recorder {
             first = false;
             out += to_text(key);
             out += ':';
-            value(v);
+            write_value(*this, v);
         });
         out += '}';
     }

@@ -1,12 +1,12 @@
 // JSON text pieces written byte for byte like Python's json.dumps.
-#include "cli/json_text.hpp"
+#include "cli/output/json_text.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <system_error>
 
-#include "cli/utf8_check.hpp"
+#include "cli/input/utf8_check.hpp"
 
 namespace qalamor::cli {
 namespace {

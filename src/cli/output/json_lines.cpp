@@ -1,6 +1,6 @@
 // The JSON Lines output format.
-#include "cli/json_value.hpp"
-#include "cli/output_format.hpp"
+#include "cli/output/json_value.hpp"
+#include "cli/output/output_format.hpp"
 
 namespace qalamor::cli {
 namespace {

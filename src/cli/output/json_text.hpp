@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/json_out.hpp"
+#include "cli/output/json_out.hpp"
 
 namespace qalamor::cli {
 

@@ -1,5 +1,5 @@
 // Strict UTF-8 checking with a description of the first fault.
-#include "cli/utf8_check.hpp"
+#include "cli/input/utf8_check.hpp"
 
 #include "unicode/utf8.hpp"
 

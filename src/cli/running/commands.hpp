@@ -1,46 +1,38 @@
-// The nine commands of the command-line tool, the arguments each takes
-// besides the text, and one run of a command on one text.
+// The nine commands of the command-line tool (the functions of
+// api/functions.hpp), the arguments each takes besides the text, and one run
+// of a command on one text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "api/functions.hpp"
 #include "codeswitch/codeswitch.hpp"
 #include "ner/ner_driver.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
+#include "knowledge/knowledge.hpp"
 #include "results/analyze.hpp"
 #include "router/records.hpp"
 #include "tokenizer/tokenizer.hpp"
 
 namespace qalamor::cli {
 
-enum class Command : std::uint8_t {
-    tokenize,
-    detect_script,
-    normalize_arabic,
-    arabizi_to_arabic,
-    normalize,
-    lookup,
-    analyze,
-    run_ner,
-    run_codeswitch,
-};
+// A command is one of the functions, and is named as the Python function.
+using Command = api::Function;
 
-inline constexpr Command kCommands[] = {
-    Command::tokenize,          Command::detect_script, Command::normalize_arabic,
-    Command::arabizi_to_arabic, Command::normalize,     Command::lookup,
-    Command::analyze,           Command::run_ner,       Command::run_codeswitch,
-};
-
-// The name of a command, spelled as the Python function.
-std::string_view command_name(Command command) noexcept;
-std::optional<Command> command_named(std::string_view name) noexcept;
+constexpr std::string_view command_name(Command command) noexcept {
+    return api::function_name(command);
+}
+constexpr std::optional<Command> command_named(std::string_view name) noexcept {
+    return api::function_named(name);
+}
 
 // The Python arguments of a command besides the text.
 struct CommandSettings {
@@ -49,6 +41,12 @@ struct CommandSettings {
     std::optional<std::vector<std::string>> fields;  // analyze
     std::optional<std::vector<std::string>> labels;  // run_ner
     NerConfig config;                                // run_ner
+    // The knowledge every command reads; none means the standard one.
+    std::shared_ptr<const Knowledge> knowledge;
+
+    const Knowledge& knowledge_in_use() const {
+        return knowledge ? *knowledge : standard_knowledge();
+    }
 };
 
 // What one command returns for one text: the value the Python function

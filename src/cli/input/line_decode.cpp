@@ -1,7 +1,7 @@
 // Line checking and JSON string-literal decoding for the command-line tool.
-#include "cli/line_decode.hpp"
+#include "cli/input/line_decode.hpp"
 
-#include "cli/utf8_check.hpp"
+#include "cli/input/utf8_check.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor::cli {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.hpp"
-#include "cli/output_format.hpp"
-#include "cli/output_sink.hpp"
-#include "cli/progress.hpp"
+#include "cli/output/output_format.hpp"
+#include "cli/output/output_sink.hpp"
+#include "cli/running/commands.hpp"
+#include "cli/running/progress.hpp"
 
 namespace qalamor::cli {
 

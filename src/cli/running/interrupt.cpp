@@ -1,5 +1,5 @@
 // Signal handling for the command-line tool.
-#include "cli/interrupt.hpp"
+#include "cli/running/interrupt.hpp"
 
 #include <pthread.h>
 #include <signal.h>

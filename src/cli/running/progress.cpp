@@ -1,5 +1,5 @@
 // Progress line and summary on standard error.
-#include "cli/progress.hpp"
+#include "cli/running/progress.hpp"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // Ordered, bounded, multi-threaded processing of the input lines.
-#include "cli/pipeline.hpp"
+#include "cli/running/pipeline.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,9 +21,9 @@
 #include <thread>
 #include <utility>
 
-#include "cli/interrupt.hpp"
-#include "cli/line_decode.hpp"
-#include "cli/line_splitter.hpp"
+#include "cli/input/line_decode.hpp"
+#include "cli/input/line_splitter.hpp"
+#include "cli/running/interrupt.hpp"
 
 namespace qalamor::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/commands.hpp"
+#include "cli/running/commands.hpp"
 #include "router/records.hpp"
 
 namespace qalamor::cli {

@@ -1,21 +1,40 @@
 // The HTML view: page frame, legends, and one block per input line.
-#include "cli/html_view.hpp"
+#include "cli/output/html_view.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "errors/internal_error.hpp"
+#include "ner/entity_type.hpp"
+#include "router/language.hpp"
 
 namespace qalamor::cli {
 namespace {
 
-// One colour of the Okabe-Ito palette: the full colour (borders, labels,
-// bars), a light tint of it behind marked text, the text colour that reads on
-// the full colour, and the border style (a second cue besides the hue).
-struct Swatch {
+// The colours of the Okabe-Ito palette, and a hatched "none".
+enum class Swatch : std::uint8_t {
+    vermillion,
+    blue,
+    green,
+    sky,
+    purple,
+    orange,
+    yellow,
+    black,
+    grey,
+    none,
+};
+
+// One colour: the full colour (borders, labels, bars), a light tint of it
+// behind marked text, the text colour that reads on the full colour, and the
+// border style (a second cue besides the hue).
+struct SwatchStyle {
+    Swatch swatch;
     std::string_view name;  // the CSS class is "c-" + name
     std::string_view colour;
     std::string_view tint;
@@ -23,62 +42,101 @@ struct Swatch {
     std::string_view border;
 };
 
-constexpr Swatch kSwatches[] = {
-    {"vermillion", "#D55E00", "#F6DCC7", "#fff", "solid"},
-    {"blue", "#0072B2", "#C7E0EE", "#fff", "solid"},
-    {"green", "#009E73", "#C7EAE0", "#fff", "solid"},
-    {"sky", "#56B4E9", "#DAEEFA", "#000", "solid"},
-    {"purple", "#CC79A7", "#F4E2EC", "#000", "solid"},
-    {"orange", "#E69F00", "#FAEAC7", "#000", "solid"},
-    {"yellow", "#F0E442", "#F8F2A1", "#000", "solid"},
-    {"black", "#000000", "#D9D9D9", "#fff", "dashed"},
-    {"grey", "#999999", "#E9E9E9", "#000", "dotted"},
-    {"none", "#555555", "#FFFFFF", "#fff", "dashed"},
+constexpr SwatchStyle kSwatches[] = {
+    {Swatch::vermillion, "vermillion", "#D55E00", "#F6DCC7", "#fff", "solid"},
+    {Swatch::blue, "blue", "#0072B2", "#C7E0EE", "#fff", "solid"},
+    {Swatch::green, "green", "#009E73", "#C7EAE0", "#fff", "solid"},
+    {Swatch::sky, "sky", "#56B4E9", "#DAEEFA", "#000", "solid"},
+    {Swatch::purple, "purple", "#CC79A7", "#F4E2EC", "#000", "solid"},
+    {Swatch::orange, "orange", "#E69F00", "#FAEAC7", "#000", "solid"},
+    {Swatch::yellow, "yellow", "#F0E442", "#F8F2A1", "#000", "solid"},
+    {Swatch::black, "black", "#000000", "#D9D9D9", "#fff", "dashed"},
+    {Swatch::grey, "grey", "#999999", "#E9E9E9", "#000", "dotted"},
+    {Swatch::none, "none", "#555555", "#FFFFFF", "#fff", "dashed"},
 };
+static_assert(std::size(kSwatches) == static_cast<std::size_t>(Swatch::none) + 1 &&
+              std::ranges::all_of(kSwatches, [](const SwatchStyle& style) {
+                  return &style - kSwatches == static_cast<std::ptrdiff_t>(style.swatch);
+              }));
 
-// A label of one view, its colour and what it stands for in the legend.
+constexpr std::string_view swatch_name(Swatch swatch) {
+    return kSwatches[static_cast<std::size_t>(swatch)].name;
+}
+
+// A label of one view (an entity type, a language), its colour and what it
+// stands for in the legend. The keys of a view are listed in legend order,
+// every label of the view once.
+template <class Label>
 struct Key {
-    std::string_view label;
-    std::string_view swatch;
+    Label label;
+    Swatch swatch;
     std::string_view meaning;
 };
 
-constexpr Key kEntityKeys[] = {
-    {"PERSON", "vermillion", "person"},  {"LOC", "blue", "place"},
-    {"ORG", "green", "organisation"},    {"FACILITY", "sky", "facility"},
-    {"EVENT", "purple", "event"},        {"MISC", "orange", "nationality, language, religion"},
-    {"CARDINAL", "yellow", "number"},    {"DECIMAL", "yellow", "decimal"},
-    {"ORDINAL", "yellow", "ordinal"},    {"FRACTION", "yellow", "fraction"},
-    {"PERCENT", "yellow", "percentage"}, {"MONEY", "yellow", "money"},
-    {"MEASURE", "yellow", "measure"},    {"DATE", "black", "date"},
-    {"TIME", "black", "time"},           {"ADDRESS", "grey", "address"},
-    {"PHONE", "grey", "telephone"},      {"EMAIL", "grey", "e-mail"},
-    {"URL", "grey", "web address"},
+constexpr Key<EntityType> kEntityKeys[] = {
+    {EntityType::PERSON, Swatch::vermillion, "person"},
+    {EntityType::LOC, Swatch::blue, "place"},
+    {EntityType::ORG, Swatch::green, "organisation"},
+    {EntityType::FACILITY, Swatch::sky, "facility"},
+    {EntityType::EVENT, Swatch::purple, "event"},
+    {EntityType::MISC, Swatch::orange, "nationality, language, religion"},
+    {EntityType::CARDINAL, Swatch::yellow, "number"},
+    {EntityType::DECIMAL, Swatch::yellow, "decimal"},
+    {EntityType::ORDINAL, Swatch::yellow, "ordinal"},
+    {EntityType::FRACTION, Swatch::yellow, "fraction"},
+    {EntityType::PERCENT, Swatch::yellow, "percentage"},
+    {EntityType::MONEY, Swatch::yellow, "money"},
+    {EntityType::MEASURE, Swatch::yellow, "measure"},
+    {EntityType::DATE, Swatch::black, "date"},
+    {EntityType::TIME, Swatch::black, "time"},
+    {EntityType::ADDRESS, Swatch::grey, "address"},
+    {EntityType::PHONE, Swatch::grey, "telephone"},
+    {EntityType::EMAIL, Swatch::grey, "e-mail"},
+    {EntityType::URL, Swatch::grey, "web address"},
 };
 
-constexpr Key kLanguageKeys[] = {
-    {"darija", "blue", "Darija"},
-    {"fr", "vermillion", "French"},
-    {"en", "green", "English"},
-    {"es", "purple", "Spanish"},
-    {"num", "yellow", "number"},
-    {"punct", "grey", "punctuation"},
-    {"other", "sky", "web address, e-mail, telephone"},
-    {"unknown", "none", "not recognised"},
+// The eight named languages; a language outside them (an entry's own) is
+// drawn in kUnlistedLanguageSwatch.
+constexpr Key<Language> kLanguageKeys[] = {
+    {Language::darija, Swatch::blue, "Darija"},
+    {Language::fr, Swatch::vermillion, "French"},
+    {Language::en, Swatch::green, "English"},
+    {Language::es, Swatch::purple, "Spanish"},
+    {Language::num, Swatch::yellow, "number"},
+    {Language::punct, Swatch::grey, "punctuation"},
+    {Language::other, Swatch::sky, "web address, e-mail, telephone"},
+    {Language::unknown, Swatch::none, "not recognised"},
 };
+constexpr Swatch kUnlistedLanguageSwatch = Swatch::orange;
 
-// A language label outside the eight (an entry's own language).
-constexpr std::string_view kOtherLanguageSwatch = "orange";
-// An entity type outside the known ones.
-constexpr std::string_view kOtherEntitySwatch = "none";
-
-template <std::size_t N>
-std::string_view swatch_of(const Key (&keys)[N], std::string_view label,
-                           std::string_view fallback) {
-    for (const Key& key : keys) {
-        if (key.label == label) return key.swatch;
+// The swatch of every label, indexed by its value; the build stops unless
+// the keys list every one of the `count` labels exactly once.
+template <class Label, std::size_t N, std::size_t Count>
+consteval std::array<Swatch, Count> swatches_by_label(const Key<Label> (&keys)[N]) {
+    static_assert(N == Count, "a label of the view has no colour");
+    std::array<Swatch, Count> swatches{};
+    std::array<bool, Count> seen{};
+    for (const Key<Label>& key : keys) {
+        const auto i = static_cast<std::size_t>(key.label);
+        if (i >= Count || seen[i]) throw "a label of the view is listed twice or is not one";
+        seen[i] = true;
+        swatches[i] = key.swatch;
     }
-    return fallback;
+    return swatches;
+}
+
+constexpr auto kEntitySwatches =
+    swatches_by_label<EntityType, std::size(kEntityKeys), kEntityTypeCount>(kEntityKeys);
+constexpr auto kLanguageSwatches =
+    swatches_by_label<Language, std::size(kLanguageKeys), kNamedLanguages.size()>(kLanguageKeys);
+
+Swatch swatch_of(EntityType type) {
+    return kEntitySwatches[static_cast<std::size_t>(type)];
+}
+
+Swatch swatch_of(const LanguageLabel& label) {
+    const auto i = static_cast<std::size_t>(label.language);
+    return i < kLanguageSwatches.size() ? kLanguageSwatches[i] : kUnlistedLanguageSwatch;
 }
 
 constexpr std::string_view kStyle = R"(
@@ -124,7 +182,7 @@ footer{padding:.6rem 1rem 1.2rem;border-top:1px solid #ccc;color:#333;font-size:
 )";
 
 void append_swatch_rules(std::string& out) {
-    for (const Swatch& swatch : kSwatches) {
+    for (const SwatchStyle& swatch : kSwatches) {
         out.append(".c-").append(swatch.name).append("{--c:").append(swatch.colour);
         out.append(";--t:").append(swatch.tint).append(";--f:").append(swatch.ink);
         out.append(";--b:").append(swatch.border).append("}\n");
@@ -154,10 +212,14 @@ struct LabelledElement {
     std::string_view attribute;
 };
 
-void open_labelled(std::string& out, const LabelledElement& element, std::string_view swatch,
+void open_labelled(std::string& out, const LabelledElement& element, Swatch swatch,
                    std::string_view label) {
     out.append("<").append(element.tag).append(" class=\"").append(element.kind);
-    out.append(" c-").append(swatch).append("\" data-").append(element.attribute).append("=\"");
+    out.append(" c-")
+        .append(swatch_name(swatch))
+        .append("\" data-")
+        .append(element.attribute)
+        .append("=\"");
     append_html_text(out, label);
     out.append("\" title=\"");
     append_html_text(out, label);
@@ -248,22 +310,22 @@ void HtmlPage::begin(std::string& out) const {
                            : "Languages: each token is coloured by its language (its label shows "
                              "on hovering); the bar gives the line's shares.");
     out.append("</p>\n<ul class=\"legend\">\n");
-    const auto legend_item = [&](const Key& key) {
-        out.append("<li><span class=\"swatch c-").append(key.swatch).append("\">");
-        out.append(key.label).append("</span>").append(key.meaning).append("</li>\n");
+    const auto legend_item = [&](const auto& key) {
+        out.append("<li><span class=\"swatch c-").append(swatch_name(key.swatch)).append("\">");
+        out.append(to_text(key.label)).append("</span>").append(key.meaning).append("</li>\n");
     };
     if (entity_view) {
-        for (const Key& key : kEntityKeys) {
+        for (const Key<EntityType>& key : kEntityKeys) {
             bool kept = true;
             if (settings_.labels) {
                 kept = false;
                 for (const std::string& label : *settings_.labels)
-                    kept = kept || label == key.label;
+                    kept = kept || label == to_text(key.label);
             }
             if (kept) legend_item(key);
         }
     } else {
-        for (const Key& key : kLanguageKeys) legend_item(key);
+        for (const Key<Language>& key : kLanguageKeys) legend_item(key);
     }
     out.append("</ul>\n</header>\n<main>\n");
 }
@@ -342,9 +404,8 @@ void HtmlPage::entities(std::string& out, std::string_view text, const NerResult
             throw InternalError("an entity's offsets lie outside its line");
         }
         append_html_text(out, text.substr(done, *start - done));
-        const std::string_view type = to_text(entity.entity_type);
-        open_labelled(out, {"mark", "entity", "type"},
-                      swatch_of(kEntityKeys, type, kOtherEntitySwatch), type);
+        open_labelled(out, {"mark", "entity", "type"}, swatch_of(entity.entity_type),
+                      to_text(entity.entity_type));
         append_html_text(out, text.substr(*start, *end - *start));
         out.append("</mark>");
         done = *end;
@@ -398,9 +459,7 @@ void HtmlPage::languages(std::string& out, std::string_view text,
                          const CodeSwitchResult& result) const {
     const auto places = token_places(text, result);
     const auto append_token = [&](const CodeSwitchToken& token) {
-        const std::string_view lang = to_text(token.lang);
-        open_labelled(out, {"span", "token", "lang"},
-                      swatch_of(kLanguageKeys, lang, kOtherLanguageSwatch), lang);
+        open_labelled(out, {"span", "token", "lang"}, swatch_of(token.lang), to_text(token.lang));
         append_html_text(out, token.token);
         out.append("</span>");
     };
@@ -428,28 +487,29 @@ void HtmlPage::languages(std::string& out, std::string_view text,
     }
 
     const CodeSwitchStats& stats = result.stats;
-    const std::pair<std::string_view, double> shares[] = {
-        {"darija", stats.darija}, {"fr", stats.fr},           {"en", stats.en},
-        {"es", stats.es},         {"num", stats.num},         {"punct", stats.punct},
-        {"other", stats.other},   {"unknown", stats.unknown},
+    const std::pair<Language, double> shares[] = {
+        {Language::darija, stats.darija}, {Language::fr, stats.fr},
+        {Language::en, stats.en},         {Language::es, stats.es},
+        {Language::num, stats.num},       {Language::punct, stats.punct},
+        {Language::other, stats.other},   {Language::unknown, stats.unknown},
     };
     out.append("<div class=\"bar\">");
-    for (const auto& [label, share] : shares) {
+    for (const auto& [language, share] : shares) {
         if (!(share > 0.0)) continue;
-        out.append("<span class=\"c-").append(swatch_of(kLanguageKeys, label, "none"));
+        out.append("<span class=\"c-").append(swatch_name(swatch_of(language)));
         out.append("\" style=\"flex-grow:");
         append_share(out, share);
-        out.append("\" title=\"").append(label).append(" ");
+        out.append("\" title=\"").append(to_text(language)).append(" ");
         append_share(out, share);
         out.append("%\"></span>");
     }
     out.append("</div><p class=\"shares\">");
     bool any = false;
-    for (const auto& [label, share] : shares) {
+    for (const auto& [language, share] : shares) {
         if (!(share > 0.0)) continue;
         if (any) out.append(" \xC2\xB7 ");
         any = true;
-        out.append(label).append(" ");
+        out.append(to_text(language)).append(" ");
         append_share(out, share);
         out.append("%");
     }

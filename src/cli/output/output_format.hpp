@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/commands.hpp"
+#include "cli/running/commands.hpp"
 
 namespace qalamor::cli {
 

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/json_text.hpp"
+#include "cli/output/json_text.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
 
@@ -76,16 +76,6 @@ struct JsonMembers {
 };
 
 template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
-
-template <class T>
 struct IsVariant : std::false_type {};
 template <class... T>
 struct IsVariant<std::variant<T...>> : std::true_type {};
@@ -117,35 +107,42 @@ inline void append_json_value(JsonOut& out, const SelectedRecords& r) {
     });
 }
 
-template <class T>
-void append_json(JsonOut& out, const T& value) {
-    if constexpr (std::is_same_v<T, bool>) {
+// The JSON text of each kind of value (results/fields.hpp, write_value),
+// and of the results that are not values of a record: a variant of results,
+// and the lists of token records of analyze.
+struct JsonWriter {
+    JsonOut& out;
+
+    void boolean(bool value) {
         out.append(value ? std::string_view("true") : std::string_view("false"));
-    } else if constexpr (std::is_unsigned_v<T>) {
-        append_json_uint(out, value);
-    } else if constexpr (std::is_same_v<T, double>) {
-        append_json_double(out, value);
-    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        append_json_string(out, value);
-    } else if constexpr (IsOptional<T>::value) {
-        if (value) {
-            append_json(out, *value);
-        } else {
-            out.append("null");
-        }
-    } else if constexpr (IsVector<T>::value) {
-        append_json_list(out, value, [&](const auto& item) { append_json(out, item); });
-    } else if constexpr (IsVariant<T>::value) {
-        std::visit([&](const auto& alternative) { append_json(out, alternative); }, value);
-    } else if constexpr (Record<T>) {
+    }
+    void integer(std::uint64_t value) { append_json_uint(out, value); }
+    void real(double value) { append_json_double(out, value); }
+    void text(std::string_view value) { append_json_string(out, value); }
+    void null() { out.append("null"); }
+    template <class Items>
+    void list(const Items& items) {
+        append_json_list(out, items, [this](const auto& item) { append_json(out, item); });
+    }
+    template <class R>
+    void record(const R& value) {
         out.push_back('{');
         for_each_field(value, JsonMembers{out});
         out.push_back('}');
-    } else if constexpr (TextValue<T>) {
-        append_json_string(out, to_text(value));
-    } else {
-        append_json_value(out, value);
     }
+    template <class T>
+    void other(const T& value) {
+        if constexpr (IsVariant<T>::value) {
+            std::visit([this](const auto& alternative) { append_json(out, alternative); }, value);
+        } else {
+            append_json_value(out, value);
+        }
+    }
+};
+
+template <class T>
+void append_json(JsonOut& out, const T& value) {
+    write_value(JsonWriter{out}, value);
 }
 
 }  // namespace qalamor::cli

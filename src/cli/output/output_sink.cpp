@@ -1,5 +1,5 @@
 // Output to standard output or to a file renamed into place on success.
-#include "cli/output_sink.hpp"
+#include "cli/output/output_sink.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/interrupt.hpp"
+#include "cli/running/interrupt.hpp"
 
 namespace qalamor::cli {
 namespace {

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/output_format.hpp"
+#include "cli/output/output_format.hpp"
 
 namespace qalamor::cli {
 
