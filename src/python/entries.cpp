@@ -62,41 +62,49 @@ struct AnalyzeWriter {
 
 // ---------------------------------------------------------- the functions
 
-Ref analyze(const Arguments& args) {
+// Each body reads the knowledge, if at all, only once its arguments are
+// converted: a function that needs none (tokenize, detect_script,
+// normalize_arabic) never makes the standard knowledge.
+
+Ref analyze(KnowledgeSource knowledge, const Arguments& args) {
     const std::string_view phrase = args.text(0);
     const auto mode = args.optional_text(1);
     const auto fields = args.text_list(2);
-    return std::visit(AnalyzeWriter{}, analyze_phrase(phrase, standard_knowledge(), mode, fields));
+    return std::visit(AnalyzeWriter{}, analyze_phrase(phrase, knowledge.get(), mode, fields));
 }
 
-Ref run_ner(const Arguments& args) {
+Ref run_ner(KnowledgeSource knowledge, const Arguments& args) {
     const std::string_view phrase = args.text(0);
     const auto labels = args.text_list(1);
     const NerConfig config = args.config(2);
-    return record_dict(qalamor::run_ner(phrase, standard_knowledge(), config, labels));
+    return record_dict(qalamor::run_ner(phrase, knowledge.get(), config, labels));
 }
 
-Ref run_codeswitch(const Arguments& args) {
-    return record_dict(analyze_codeswitch(args.text(0), standard_knowledge()));
+Ref run_codeswitch(KnowledgeSource knowledge, const Arguments& args) {
+    const std::string_view phrase = args.text(0);
+    return record_dict(analyze_codeswitch(phrase, knowledge.get()));
 }
 
-Ref lookup(const Arguments& args) {
-    return record_dict(analyze_word(standard_knowledge().lexicon, args.text(0), false, false));
+Ref lookup(KnowledgeSource knowledge, const Arguments& args) {
+    const std::string_view word = args.text(0);
+    return record_dict(analyze_word(knowledge.get().lexicon, word, false, false));
 }
 
-Ref normalize_arabic(const Arguments& args) {
+Ref normalize_arabic(KnowledgeSource, const Arguments& args) {
     return str(qalamor::normalize_arabic(args.text(0)));
 }
 
-Ref arabizi_to_arabic(const Arguments& args) {
-    return str(qalamor::arabizi_to_arabic(args.text(0), standard_knowledge().arabizi));
+Ref arabizi_to_arabic(KnowledgeSource knowledge, const Arguments& args) {
+    const std::string_view text = args.text(0);
+    return str(qalamor::arabizi_to_arabic(text, knowledge.get().arabizi));
 }
 
-Ref normalize(const Arguments& args) {
-    return record_dict(qalamor::normalize(args.text(0), standard_knowledge().arabizi));
+Ref normalize(KnowledgeSource knowledge, const Arguments& args) {
+    const std::string_view text = args.text(0);
+    return record_dict(qalamor::normalize(text, knowledge.get().arabizi));
 }
 
-Ref tokenize(const Arguments& args) {
+Ref tokenize(KnowledgeSource, const Arguments& args) {
     // The tokens become their dictionaries a batch at a time, as the scan
     // meets them: no vector of tokens, nor a copy of any token's text, is
     // made. The dictionaries wait in `dicts` so that the list is made once,
@@ -114,7 +122,7 @@ Ref tokenize(const Arguments& args) {
     return list;
 }
 
-Ref detect_script(const Arguments& args) {
+Ref detect_script(KnowledgeSource, const Arguments& args) {
     return str(to_text(qalamor::detect_script(args.text(0))));
 }
 
@@ -127,7 +135,7 @@ using api::kFunctionCount;
 // and defaults to None.
 struct FunctionRow {
     Function function;
-    Ref (*body)(const Arguments&);
+    Ref (*body)(KnowledgeSource, const Arguments&);
 
     constexpr const char* name() const { return api::function_info(function).name; }
     constexpr FunctionSignature signature() const {
@@ -151,12 +159,26 @@ constexpr FunctionRow kFunctions[] = {
 };
 static_assert(api::each_function_once(kFunctions), "every function needs its body here");
 
-// The vector-call entry of row I.
+// The vector-call entry of row I: the module's function, over the standard
+// knowledge.
 template <std::size_t I>
 PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
     return call_entry([&]() -> Ref {
         static constexpr FunctionSignature kSignature = kFunctions[I].signature();
-        return kFunctions[I].body(Arguments(kSignature, args, nargsf, kwnames));
+        return kFunctions[I].body(KnowledgeSource{}, Arguments(kSignature, args, nargsf, kwnames));
+    });
+}
+
+const Knowledge* (*g_knowledge_of)(PyObject* self) = nullptr;
+
+// The same entry as a method of an object that holds its own knowledge.
+template <std::size_t I>
+PyObject* method_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
+                       PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        static constexpr FunctionSignature kSignature = kFunctions[I].signature();
+        return kFunctions[I].body(KnowledgeSource{g_knowledge_of(self)},
+                                  Arguments(kSignature, args, nargsf, kwnames));
     });
 }
 
@@ -175,12 +197,34 @@ std::string text_signature(const FunctionRow& row) {
     return text;
 }
 
+using Entry = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+
 template <std::size_t... I>
 std::array<PyMethodDef, kFunctionCount> make_methods(
-    const std::array<std::string, kFunctionCount>& docs, std::index_sequence<I...>) {
+    const std::array<std::string, kFunctionCount>& docs,
+    const std::array<Entry, kFunctionCount>& entries, std::index_sequence<I...>) {
     return {PyMethodDef{kFunctions[I].name(),
-                        reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(entry<I>)),
+                        reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(entries[I])),
                         METH_FASTCALL | METH_KEYWORDS, docs[I].c_str()}...};
+}
+
+template <std::size_t... I>
+constexpr std::array<Entry, kFunctionCount> function_entries(std::index_sequence<I...>) {
+    return {entry<I>...};
+}
+
+template <std::size_t... I>
+constexpr std::array<Entry, kFunctionCount> method_entries(std::index_sequence<I...>) {
+    return {method_entry<I>...};
+}
+
+const std::array<std::string, kFunctionCount>& docs() {
+    static const std::array<std::string, kFunctionCount> texts = [] {
+        std::array<std::string, kFunctionCount> made;
+        for (std::size_t i = 0; i < kFunctionCount; ++i) made[i] = text_signature(kFunctions[i]);
+        return made;
+    }();
+    return texts;
 }
 
 }  // namespace
@@ -188,13 +232,17 @@ std::array<PyMethodDef, kFunctionCount> make_methods(
 std::span<const PyMethodDef> method_table() {
     // Made once; the interpreter keeps pointers to the entries and their
     // documentation for the life of the process.
-    static const std::array<std::string, kFunctionCount> docs = [] {
-        std::array<std::string, kFunctionCount> texts;
-        for (std::size_t i = 0; i < kFunctionCount; ++i) texts[i] = text_signature(kFunctions[i]);
-        return texts;
-    }();
     static const std::array<PyMethodDef, kFunctionCount> methods =
-        make_methods(docs, std::make_index_sequence<kFunctionCount>{});
+        make_methods(docs(), function_entries(std::make_index_sequence<kFunctionCount>{}),
+                     std::make_index_sequence<kFunctionCount>{});
+    return methods;
+}
+
+std::span<const PyMethodDef> knowledge_method_table(const Knowledge* (*knowledge_of)(PyObject*)) {
+    g_knowledge_of = knowledge_of;
+    static const std::array<PyMethodDef, kFunctionCount> methods =
+        make_methods(docs(), method_entries(std::make_index_sequence<kFunctionCount>{}),
+                     std::make_index_sequence<kFunctionCount>{});
     return methods;
 }
 

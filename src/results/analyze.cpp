@@ -28,11 +28,13 @@ std::vector<TokenField> selected_fields(const std::vector<std::string>& names) {
 AnalyzeResult analyze_phrase(std::string_view phrase, const Knowledge& knowledge,
                              std::optional<std::string_view> mode,
                              const std::optional<std::vector<std::string>>& fields) {
-    if (mode == "codeswitch") return analyze_codeswitch(phrase, knowledge);
-    if (mode == "ner") return run_entity_recognition(phrase, knowledge, NerConfig{});
+    const std::optional<AnalyzeMode> named =
+        mode ? value_named(kAnalyzeModeNames, *mode) : std::nullopt;
+    if (named == AnalyzeMode::codeswitch) return analyze_codeswitch(phrase, knowledge);
+    if (named == AnalyzeMode::ner) return run_entity_recognition(phrase, knowledge, NerConfig{});
     std::vector<TokenAnalysis> records =
         route_phrase(phrase, knowledge.lexicon, knowledge.vocabulary, NerConfig{});
-    if (mode == "compact") return CompactRecords{std::move(records)};
+    if (named == AnalyzeMode::compact) return CompactRecords{std::move(records)};
     if (!fields) return TokenRecords{std::move(records)};
     return SelectedRecords{std::move(records), selected_fields(*fields)};
 }
