@@ -148,13 +148,16 @@ std::optional<std::string> apply_config(Options& options, std::string_view name,
 
 std::optional<std::string> apply_format(Options& options, std::string_view,
                                         std::string_view value) {
-    if (value == "jsonl") {
-        options.format = OutputKind::json_lines;
-    } else if (value == "html") {
-        options.format = OutputKind::html;
-    } else {
-        return "--format is jsonl or html, not '" + std::string(value) + "'";
+    const auto kind = value_named(kOutputKindNames, value);
+    if (!kind) {
+        std::string message = "--format is ";
+        for (std::size_t i = 0; i < kOutputKindCount; ++i) {
+            if (i > 0) message += i + 1 == kOutputKindCount ? " or " : ", ";
+            message += kOutputKindNames[i].name;
+        }
+        return message + ", not '" + std::string(value) + "'";
     }
+    options.format = *kind;
     return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/running/commands.hpp"
+#include "common/name_table.hpp"
 #include "router/records.hpp"
 
 namespace qalamor::cli {
@@ -22,6 +23,15 @@ inline constexpr unsigned kMaxThreads = 1024;
 // What the output is: JSON Lines, or one HTML page (html_view.hpp) for the
 // entity and language results.
 enum class OutputKind { json_lines, html };
+
+inline constexpr std::size_t kOutputKindCount = static_cast<std::size_t>(OutputKind::html) + 1;
+
+// The values of --format.
+inline constexpr Named<OutputKind> kOutputKindNames[] = {
+    {OutputKind::json_lines, "jsonl"},
+    {OutputKind::html, "html"},
+};
+static_assert(names_every_value(kOutputKindNames, kOutputKindCount));
 
 struct Options {
     enum class Action { run, help, version };
