@@ -73,12 +73,12 @@ inline constexpr ParameterInfo kParameters[] = {
     {Parameter::word, "word", {}, {}, {}},
     {Parameter::phrase, "phrase", {}, {}, {}},
     {Parameter::mode, "mode", "--mode", "[--mode M]",
-     "  --mode M              \"compact\", \"ner\" or \"codeswitch\"; any other value gives\n"
-     "                        the full token records, as in Python\n"},
+     "  --mode M              \"compact\", \"ner\" or \"codeswitch\" (without it: the full\n"
+     "                        token records)\n"},
     {Parameter::fields, "fields", "--fields", "[--fields a,b,c]",
      "  --fields a,b,c        the keys to keep in each token record, comma-separated:\n"
      "                        token, index, char_offset, entries, stem, semantic,\n"
-     "                        confidence, lang, latin, category (others are skipped)\n"},
+     "                        confidence, lang, latin, category\n"},
     {Parameter::labels, "labels", "--labels", "[--labels L1,L2]",
      "  --labels L1,L2        keep only these entity types, comma-separated (PERSON,LOC)\n"},
     {Parameter::config, "config", "--config", "[--config JSON]",

@@ -48,7 +48,11 @@ TEST(CommandLine, FunctionOptionsOnlyForTheFunctionsThatTakeThem) {
     for (const api::FunctionInfo& function : api::kFunctions) {
         for (const api::ParameterInfo& parameter : api::kParameters) {
             if (parameter.option.empty()) continue;
-            const std::string value = parameter.parameter == api::Parameter::config ? "{}" : "x";
+            // A valid value of each: misspelt ones are refused by every command.
+            const std::string value = parameter.parameter == api::Parameter::config   ? "{}"
+                                      : parameter.parameter == api::Parameter::mode   ? "ner"
+                                      : parameter.parameter == api::Parameter::fields ? "token"
+                                                                                      : "PERSON";
             auto result = cli::parse_options(
                 std::vector<std::string_view>{function.name, parameter.option, value});
             EXPECT_EQ(std::holds_alternative<cli::Options>(result),

@@ -14,10 +14,10 @@
 
 #include "api/functions.hpp"
 #include "codeswitch/codeswitch.hpp"
+#include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
-#include "knowledge/knowledge.hpp"
 #include "results/analyze.hpp"
 #include "router/records.hpp"
 #include "tokenizer/tokenizer.hpp"

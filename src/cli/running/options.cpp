@@ -12,6 +12,10 @@
 #include "cli/input/line_decode.hpp"
 #include "cli/input/utf8_check.hpp"
 #include "cli/output/html_view.hpp"
+#include "knowledge/build.hpp"
+#include "ner/entity_type.hpp"
+#include "results/analyze.hpp"
+#include "results/fields.hpp"
 
 namespace qalamor::cli {
 namespace {
@@ -70,9 +74,10 @@ using Apply = std::optional<std::string> (*)(Options& options, std::string_view 
 
 // The groups of options, each with its own place in the help.
 enum class Group : std::uint8_t {
-    common,    // every command's, under "Options:"
-    html,      // the HTML view's, shown by the commands that have one
-    function,  // a parameter of the function, under "Options of NAME:"
+    common,     // every command's, under "Options:"
+    html,       // the HTML view's, shown by the commands that have one
+    knowledge,  // what the commands know, under "Knowledge:"
+    function,   // a parameter of the function, under "Options of NAME:"
 };
 
 struct OptionRow {
@@ -116,20 +121,96 @@ std::optional<std::string> apply_max_line_bytes(Options& options, std::string_vi
     return std::nullopt;
 }
 
-std::optional<std::string> apply_mode(Options& options, std::string_view, std::string_view value) {
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('\'');
+    out.append(text);
+    out.push_back('\'');
+    return out;
+}
+
+// The names of a name table.
+template <class Enum, std::size_t N>
+std::vector<std::string_view> names_of(const Named<Enum> (&table)[N]) {
+    std::vector<std::string_view> names;
+    for (const Named<Enum>& row : table) names.push_back(row.name);
+    return names;
+}
+
+// "unknown WHAT 'value' (did you mean 'name'?)", or the valid names when none is near.
+std::string unknown_name(std::string_view what, std::string_view value,
+                         std::span<const std::string_view> names) {
+    std::string message = "unknown " + std::string(what) + " " + quoted(value);
+    if (const auto nearest = nearest_name(value, names)) {
+        return message + " (did you mean " + quoted(*nearest) + "?)";
+    }
+    message += " (valid: ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) message += ", ";
+        message += names[i];
+    }
+    return message + ")";
+}
+
+// Every comma-separated item of `value` must be one of `names`.
+std::optional<std::string> check_items(std::string_view option, std::string_view what,
+                                       const std::vector<std::string>& items,
+                                       std::span<const std::string_view> names) {
+    for (const std::string& item : items) {
+        bool known = false;
+        for (std::string_view name : names) known = known || name == item;
+        if (!known) return std::string(option) + ": " + unknown_name(what, item, names);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_mode(Options& options, std::string_view name,
+                                      std::string_view value) {
+    if (!value_named(kAnalyzeModeNames, value)) {
+        return std::string(name) + ": " + unknown_name("mode", value, names_of(kAnalyzeModeNames));
+    }
     options.settings.mode = std::string(value);
     return std::nullopt;
 }
 
-std::optional<std::string> apply_fields(Options& options, std::string_view,
+std::optional<std::string> apply_fields(Options& options, std::string_view name,
                                         std::string_view value) {
-    options.settings.fields = split_commas(value);
+    std::vector<std::string> fields = split_commas(value);
+    if (auto problem = check_items(name, "field", fields, names_of(kTokenFieldNames))) {
+        return problem;
+    }
+    options.settings.fields = std::move(fields);
     return std::nullopt;
 }
 
-std::optional<std::string> apply_labels(Options& options, std::string_view,
+std::optional<std::string> apply_labels(Options& options, std::string_view name,
                                         std::string_view value) {
-    options.settings.labels = split_commas(value);
+    std::vector<std::string> labels = split_commas(value);
+    if (auto problem = check_items(name, "entity label", labels, names_of(kEntityTypeNames))) {
+        return problem;
+    }
+    options.settings.labels = std::move(labels);
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_knowledge(Options& options, std::string_view name,
+                                           std::string_view value) {
+    for (std::string_view profile : kKnowledgeProfiles) {
+        if (profile == value) {
+            options.knowledge.profile = std::string(value);
+            return std::nullopt;
+        }
+    }
+    return std::string(name) + ": " + unknown_name("knowledge", value, kKnowledgeProfiles);
+}
+
+// An option naming a file of knowledge to add.
+template <auto Member>
+std::optional<std::string> apply_knowledge_file(Options& options, std::string_view name,
+                                                std::string_view value) {
+    if (value.empty()) return std::string(name) + " needs a file name";
+    options.knowledge.*Member = std::string(value);
     return std::nullopt;
 }
 
@@ -137,6 +218,7 @@ std::optional<std::string> apply_config(Options& options, std::string_view name,
                                         std::string_view value) {
     auto config = parse_config(value);
     if (auto* problem = std::get_if<std::string>(&config)) {
+        if (problem->starts_with("unknown switch")) return std::string(name) + ": " + *problem;
         return std::string(name) +
                " must be a JSON object of true/false switches, such as "
                "'{\"disable_ner_triggers\": true}': " +
@@ -237,6 +319,49 @@ constexpr OptionRow kOptions[] = {
      "  --progress            show progress and a summary on standard error even when it is\n"
      "                        not a terminal\n",
      apply_flag<&Options::progress>},
+    {"--knowledge",
+     {},
+     true,
+     Group::knowledge,
+     Parameter::none,
+     "  --knowledge NAME      the built-in knowledge: standard (the default) or extended\n",
+     apply_knowledge},
+    {"--names",
+     {},
+     true,
+     Group::knowledge,
+     Parameter::none,
+     "  --names FILE          add the person names of FILE (one per line, UTF-8, # comments)\n",
+     apply_knowledge_file<&KnowledgeOptions::names>},
+    {"--places",
+     {},
+     true,
+     Group::knowledge,
+     Parameter::none,
+     "  --places FILE         add the places of FILE (one per line, at most four words)\n",
+     apply_knowledge_file<&KnowledgeOptions::places>},
+    {"--organisations",
+     {},
+     true,
+     Group::knowledge,
+     Parameter::none,
+     "  --organisations FILE  add the organisations of FILE (one per line, at most six words)\n",
+     apply_knowledge_file<&KnowledgeOptions::organisations>},
+    {"--lexicon",
+     {},
+     true,
+     Group::knowledge,
+     Parameter::none,
+     "  --lexicon FILE        add the lexicon entries of FILE (JSON, as data/master.json)\n",
+     apply_knowledge_file<&KnowledgeOptions::lexicon>},
+    {"--arabizi",
+     {},
+     true,
+     Group::knowledge,
+     Parameter::none,
+     "  --arabizi FILE        add the Arabizi words of FILE (JSON, as\n"
+     "                        data/arabizi_dictionary.json)\n",
+     apply_knowledge_file<&KnowledgeOptions::arabizi>},
     {"--help", "-h", false, Group::common, Parameter::none,
      "  -h, --help            show this help and exit\n", apply_action<Options::Action::help>},
     {"--version",
@@ -321,15 +446,6 @@ std::string group_help(Group group) {
     return text;
 }
 
-std::string quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back('\'');
-    out.append(text);
-    out.push_back('\'');
-    return out;
-}
-
 }  // namespace
 
 std::variant<NerConfig, std::string> parse_config(std::string_view json) {
@@ -367,8 +483,16 @@ std::variant<NerConfig, std::string> parse_config(std::string_view json) {
         } else {
             return "the value of \"" + key + "\" is not true or false";
         }
+        bool known = false;
         for (const api::NerSwitch& item : api::kNerSwitches) {
-            if (item.name == key) config.*item.field = value;
+            if (item.name != key) continue;
+            config.*item.field = value;
+            known = true;
+        }
+        if (!known) {
+            std::vector<std::string_view> names;
+            for (const api::NerSwitch& item : api::kNerSwitches) names.push_back(item.name);
+            return unknown_name("switch", key, names);
         }
         pos = skip_json_space(json, pos);
     }
@@ -391,6 +515,39 @@ std::variant<Options, UsageError> parse_options(std::span<const std::string_view
     }
     if (first == "--version") {
         options.action = Options::Action::version;
+        return options;
+    }
+    if (first == "info") {
+        // qalamor info [knowledge options]: the knowledge options only.
+        options.action = Options::Action::info;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            const std::string_view arg = args[i];
+            if (arg == "-h" || arg == "--help") {
+                options.action = Options::Action::help;
+                options.info_help = true;
+                return options;
+            }
+            std::string_view name = arg;
+            std::optional<std::string_view> value;
+            if (const std::size_t equals = arg.find('=');
+                arg.starts_with("--") && equals != std::string_view::npos) {
+                name = arg.substr(0, equals);
+                value = arg.substr(equals + 1);
+            }
+            const OptionRow* found = valued_named(name);
+            if (found == nullptr || found->group != Group::knowledge) {
+                return UsageError{"info has no option " + quoted(name), {}};
+            }
+            if (!value) {
+                if (i + 1 >= args.size()) {
+                    return UsageError{"the option " + quoted(arg) + " needs a value", {}};
+                }
+                value = args[++i];
+            }
+            if (auto problem = found->apply(options, name, *value)) {
+                return UsageError{std::move(*problem), {}};
+            }
+        }
         return options;
     }
     const auto command = command_named(first);
@@ -487,8 +644,11 @@ std::string general_help(unsigned default_threads) {
         name.resize(20, ' ');
         text += "  " + name + std::string(item.summary) + "\n";
     }
+    text += "  " + std::string("info").append(16, ' ') +
+            "the version and the knowledge in use, with its sizes\n";
     text += "\nOptions:\n";
     text += with_defaults(group_help(Group::common), default_threads);
+    text += "\nKnowledge (every command):\n" + group_help(Group::knowledge);
     text +=
         "\nrun_ner, run_codeswitch and analyze --mode ner|codeswitch also draw an HTML page\n"
         "(--format html).\n";
@@ -531,9 +691,18 @@ std::string command_help(Command command, unsigned default_threads) {
     }
     text += "\nOptions:\n";
     text += with_defaults(group_help(Group::common), default_threads);
+    text += "\nKnowledge:\n" + group_help(Group::knowledge);
     text += "\n";
     text += kExitStatus;
     return text;
+}
+
+std::string info_help() {
+    return "usage: qalamor info [--knowledge NAME] [--names FILE] [--places FILE]\n"
+           "                    [--organisations FILE] [--lexicon FILE] [--arabizi FILE]\n\n"
+           "qalamor info: the version, the knowledge the options choose, its sizes, and where\n"
+           "the built-in knowledge comes from.\n\nKnowledge:\n" +
+           group_help(Group::knowledge);
 }
 
 std::string short_usage(std::optional<Command> command) {

@@ -33,8 +33,28 @@ inline constexpr Named<OutputKind> kOutputKindNames[] = {
 };
 static_assert(names_every_value(kOutputKindNames, kOutputKindCount));
 
+// The knowledge the commands read: a built-in profile, and files whose
+// names, places, organisations, lexicon entries and Arabizi words are added
+// on top of it.
+struct KnowledgeOptions {
+    std::string profile = "standard";          // "standard" or "extended"
+    std::optional<std::string> names;          // plain-text list of person names
+    std::optional<std::string> places;         // plain-text list of places
+    std::optional<std::string> organisations;  // plain-text list of organisations
+    std::optional<std::string> lexicon;        // JSON, in the lexicon's format
+    std::optional<std::string> arabizi;        // JSON, in the Arabizi dictionary's format
+
+    bool adds_nothing() const noexcept {
+        return !names && !places && !organisations && !lexicon && !arabizi;
+    }
+};
+
+// The built-in knowledge profiles.
+inline constexpr std::string_view kKnowledgeProfiles[] = {"standard", "extended"};
+
 struct Options {
-    enum class Action { run, help, version };
+    // info: `qalamor info`, the version and the knowledge in use.
+    enum class Action { run, help, version, info };
     Action action = Action::run;
     std::optional<Command> command;  // always set for `run`; for `help`, the command asked about
     CommandSettings settings;
@@ -47,6 +67,8 @@ struct Options {
     std::size_t max_line_bytes = kDefaultMaxLineBytes;
     OutputKind format = OutputKind::json_lines;
     std::optional<std::uint64_t> max_lines;  // --max-lines, HTML only
+    KnowledgeOptions knowledge;
+    bool info_help = false;  // `qalamor info --help`
 };
 
 // Whether the command (with its --mode) has a result the HTML view shows.
@@ -60,9 +82,9 @@ struct UsageError {
 // Parses the arguments after the program name.
 std::variant<Options, UsageError> parse_options(std::span<const std::string_view> args);
 
-// Reads --config: a JSON object whose values are all true or false. Keys
-// other than the five switches are ignored, as run_ner(config=...) ignores
-// them. Returns an explanation when the text is not such an object.
+// Reads --config: a JSON object whose values are all true or false, whose
+// keys are among the five switches. Returns an explanation (with the switch
+// probably meant, for an unknown key) when the text is not such an object.
 std::variant<NerConfig, std::string> parse_config(std::string_view json);
 
 // `qalamor --help`, `qalamor COMMAND --help`, and the short usage shown with
@@ -70,5 +92,6 @@ std::variant<NerConfig, std::string> parse_config(std::string_view json);
 std::string general_help(unsigned default_threads);
 std::string command_help(Command command, unsigned default_threads);
 std::string short_usage(std::optional<Command> command);
+std::string info_help();
 
 }  // namespace qalamor::cli
