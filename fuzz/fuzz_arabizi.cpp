@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz_support.hpp"
+#include "knowledge/knowledge.hpp"
 #include "normalize/arabizi.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string storage;
     const std::string_view text = fuzz::text_input(data, size, storage);
 
-    FUZZ_CHECK(fuzz::valid_utf8(arabizi_to_arabic(text)));
+    FUZZ_CHECK(fuzz::valid_utf8(arabizi_to_arabic(text, standard_knowledge().arabizi)));
     FUZZ_CHECK(fuzz::valid_utf8(transliterate_word(text)));
     return 0;
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/json_text.hpp"
-#include "cli/line_decode.hpp"
+#include "cli/input/line_decode.hpp"
+#include "cli/output/json_text.hpp"
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,6 +12,7 @@
 
 #include "codeswitch/codeswitch.hpp"
 #include "fuzz_support.hpp"
+#include "knowledge/knowledge.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/script.hpp"
 #include "tokenizer/tokenizer.hpp"
@@ -37,7 +38,7 @@ double share(std::size_t count, std::size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string storage;
     const std::string_view phrase = fuzz::text_input(data, size, storage);
-    const CodeSwitchResult result = analyze_codeswitch(phrase);
+    const CodeSwitchResult result = analyze_codeswitch(phrase, standard_knowledge());
 
     // The analysed text: the phrase, or its transliteration for Latin or
     // mixed script.
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!same_texts(tokens, result)) {
         const Script script = detect_script(phrase);
         FUZZ_CHECK(script == Script::latin || script == Script::mixed);
-        analysed = arabizi_to_arabic(phrase);
+        analysed = arabizi_to_arabic(phrase, standard_knowledge().arabizi);
         tokens = tokenize(analysed);
         FUZZ_CHECK(same_texts(tokens, result));
     }

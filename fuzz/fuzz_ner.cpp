@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "knowledge/knowledge.hpp"
 #include "ner/entity_type.hpp"
 #include "ner/ner_driver.hpp"
 #include "tokenizer/tokenizer.hpp"
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = fuzz::code_points(phrase);
 
     const std::optional<std::vector<std::string>> no_filter;
-    check(tokens, length, NerConfig{}, no_filter, run_ner(phrase, NerConfig{}, no_filter));
+    check(tokens, length, NerConfig{}, no_filter,
+          run_ner(phrase, standard_knowledge(), NerConfig{}, no_filter));
 
     unsigned pick = 0;
     for (std::size_t i = 0; i < size; ++i) pick = pick * 31u + data[i];
@@ -93,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const std::optional<std::vector<std::string>> labels(std::move(chosen));
-    check(tokens, length, config, labels, run_ner(phrase, config, labels));
+    check(tokens, length, config, labels, run_ner(phrase, standard_knowledge(), config, labels));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fuzz_support.hpp"
+#include "knowledge/knowledge.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string storage;
     const std::string_view text = fuzz::text_input(data, size, storage);
 
-    const NormalizeResult result = normalize(text);
+    const NormalizeResult result = normalize(text, standard_knowledge().arabizi);
     FUZZ_CHECK(fuzz::valid_utf8(result.normalized));
     FUZZ_CHECK(result.original == text);
     FUZZ_CHECK(result.script == detect_script(text));

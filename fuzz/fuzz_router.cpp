@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "knowledge/knowledge.hpp"
 #include "router/lexicon.hpp"
 #include "router/router.hpp"
 #include "tokenizer/tokenizer.hpp"
@@ -18,7 +19,8 @@ namespace {
 using namespace qalamor;
 
 void check(std::string_view phrase, const std::vector<Token>& tokens, const NerConfig& config) {
-    const std::vector<TokenAnalysis> records = route_phrase(phrase, lexicon(), config);
+    const std::vector<TokenAnalysis> records =
+        route_phrase(phrase, standard_knowledge().lexicon, standard_knowledge().vocabulary, config);
     FUZZ_CHECK(records.size() == tokens.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TokenAnalysis& r = records[i];

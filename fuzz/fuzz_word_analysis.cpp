@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz_support.hpp"
+#include "knowledge/knowledge.hpp"
 #include "router/lexicon.hpp"
 #include "router/word_analysis.hpp"
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace qalamor;
     std::string storage;
     const std::string_view word = fuzz::text_input(data, size, storage);
-    const Lexicon& lex = lexicon();
+    const Lexicon& lex = standard_knowledge().lexicon;
 
     for (int switches = 0; switches < 4; ++switches) {
         const bool disable_lexicon = (switches & 1) != 0;

@@ -58,18 +58,18 @@ CALLS = {
     "analyze --mode ner": (["--mode", "ner"], lambda t: qalamor.analyze(t, mode="ner")),
     "analyze --mode codeswitch": (["--mode=codeswitch"],
                                   lambda t: qalamor.analyze(t, mode="codeswitch")),
-    "analyze --mode full --fields": (
-        ["--mode", "full", "--fields", "confidence,token,lang,latin,category,token,nope,stem"],
-        lambda t: qalamor.analyze(t, mode="full", fields=[
-            "confidence", "token", "lang", "latin", "category", "token", "nope", "stem"])),
+    "analyze --fields": (
+        ["--fields", "confidence,token,lang,latin,category,token,stem"],
+        lambda t: qalamor.analyze(t, fields=[
+            "confidence", "token", "lang", "latin", "category", "token", "stem"])),
     "analyze --fields ''": (["--fields", ""], lambda t: qalamor.analyze(t, fields=[])),
     "run_ner": ([], qalamor.run_ner),
     "run_ner --labels": (["--labels", "PERSON,LOC,DATE"],
                          lambda t: qalamor.run_ner(t, labels=["PERSON", "LOC", "DATE"])),
     "run_ner --config": (
-        ["--config", '{"disable_ner_triggers": true, "disable_temporal": false, "other": true}'],
+        ["--config", '{"disable_ner_triggers": true, "disable_temporal": false}'],
         lambda t: qalamor.run_ner(t, config={"disable_ner_triggers": True,
-                                             "disable_temporal": False, "other": True})),
+                                             "disable_temporal": False})),
     "run_codeswitch": ([], qalamor.run_codeswitch),
 }
 
@@ -316,6 +316,16 @@ def test_max_line_bytes():
     (["run_ner", "--config", '{"disable_lexicon": true,}'], "a JSON string literal starts with"),
     (["run_ner", "--config", '{} {}'], "there is more after the object"),
     (["run_ner", "--config", "true"], "it does not start with '{'"),
+    # Misspelt values are refused before any input is read, with the name probably meant.
+    (["run_ner", "--labels", "PERSON,PERSN"], "--labels: unknown entity label 'PERSN' (did you mean 'PERSON'?)"),
+    (["run_ner", "--labels", "person"], "--labels: unknown entity label 'person' (did you mean 'PERSON'?)"),
+    (["run_ner", "--labels", "SOMEONE"], "--labels: unknown entity label 'SOMEONE' (valid: TIME, DATE,"),
+    (["analyze", "--mode", "nerr"], "--mode: unknown mode 'nerr' (did you mean 'ner'?)"),
+    (["analyze", "--mode", "full"], "--mode: unknown mode 'full' (valid: compact, ner, codeswitch)"),
+    (["analyze", "--fields", "token,lenght"], "--fields: unknown field 'lenght'"),
+    (["run_ner", "--config", '{"disable_lexcon": true}'],
+     "--config: unknown switch 'disable_lexcon' (did you mean 'disable_lexicon'?)"),
+    (["run_ner", "--knowledge", "extnded"], "--knowledge: unknown knowledge 'extnded' (did you mean 'extended'?)"),
 ])
 def test_usage_errors(args, message):
     result = run(args, b"salam\n")

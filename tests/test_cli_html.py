@@ -205,7 +205,7 @@ def test_legend_lists_the_labels_and_their_meaning():
     assert re.findall(r'class="swatch c-[a-z]+">([A-Z]+)</span>', legend)[:6] == [
         "PERSON", "LOC", "ORG", "FACILITY", "EVENT", "MISC"]
     assert len(re.findall("<li>", legend)) == 19
-    _, page = html_page(["run_ner", "--labels", "LOC,NOPE,DATE"], ["x"])
+    _, page = html_page(["run_ner", "--labels", "LOC,DATE"], ["x"])
     legend = re.search(r'<ul class="legend">(.*?)</ul>', page, re.S).group(1)
     assert re.findall(r'class="swatch c-[a-z]+">([A-Z]+)</span>', legend) == ["LOC", "DATE"]
     _, page = html_page(["run_codeswitch"], ["x"])
@@ -286,7 +286,7 @@ def test_output_file_is_written_whole(tmp_path):
     (["analyze", "--format", "html"], "not the results of analyze --mode (none)"),
     (["analyze", "--mode", "compact", "--format", "html"],
      "not the results of analyze --mode 'compact'"),
-    (["analyze", "--mode", "NER", "--format", "html"], "not the results of analyze --mode 'NER'"),
+    (["analyze", "--mode", "NER", "--format", "html"], "--mode: unknown mode 'NER' (did you mean 'ner'?)"),
     (["run_ner", "--format", "xml"], "--format is jsonl or html, not 'xml'"),
     (["run_ner", "--max-lines", "5"], "--max-lines goes with --format html"),
     (["run_ner", "--format", "jsonl", "--max-lines", "5"], "--max-lines goes with --format html"),

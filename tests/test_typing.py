@@ -186,11 +186,12 @@ CORE_ENUMS = {  # alias in the stubs: (header, enumeration)
 
 
 def core_enum_texts(header, enum):
-    """The texts to_text gives for the values of an enumeration of the core."""
+    """The texts to_text gives for the values of an enumeration of the core: the
+    names in its name table (a value named "" has no text of its own)."""
     text = (CORE / header).read_text(encoding="utf-8")
-    found = re.search(r"std::string_view to_text\(" + enum + r" \w+\) noexcept \{(.*?)\n\}", text, re.S)
-    assert found, f"no to_text({enum}) in {header}"
-    return re.findall(r'return "([^"]+)";', found.group(1))
+    found = re.search(r"Named<" + enum + r"> k\w+Names\[\] = \{(.*?)\n\};", text, re.S)
+    assert found, f"no name table of {enum} in {header}"
+    return re.findall(r'\{' + enum + r'::\w+, "([^"]+)"\}', found.group(1))
 
 
 def core_records():

@@ -15,13 +15,14 @@
 #include <variant>
 #include <vector>
 
-#include "cli/html_view.hpp"
-#include "cli/interrupt.hpp"
-#include "cli/options.hpp"
-#include "cli/output_format.hpp"
-#include "cli/output_sink.hpp"
-#include "cli/pipeline.hpp"
-#include "cli/progress.hpp"
+#include "cli/output/html_view.hpp"
+#include "cli/output/output_format.hpp"
+#include "cli/output/output_sink.hpp"
+#include "cli/running/interrupt.hpp"
+#include "cli/running/knowledge_files.hpp"
+#include "cli/running/options.hpp"
+#include "cli/running/pipeline.hpp"
+#include "cli/running/progress.hpp"
 
 #ifndef QALAMOR_VERSION
 #define QALAMOR_VERSION "unknown"
@@ -95,12 +96,35 @@ HtmlSettings html_settings(const Options& options, const PipelineSettings& pipel
 int run(const Options& options, const ClosedStreams& closed) {
     const unsigned cores = core_count();
     if (options.action == Options::Action::help) {
-        write_all(1, options.command ? command_help(*options.command, cores) : general_help(cores));
+        write_all(1, options.info_help ? info_help()
+                     : options.command ? command_help(*options.command, cores)
+                                       : general_help(cores));
         return 0;
     }
     if (options.action == Options::Action::version) {
         write_all(1, "qalamor " QALAMOR_VERSION "\n");
         return 0;
+    }
+    if (options.action == Options::Action::info) {
+        std::string problem;
+        const std::string info = knowledge_info(options.knowledge, QALAMOR_VERSION, problem);
+        if (!problem.empty()) {
+            write_all(2, "qalamor: " + problem + "\n");
+            return kExitTrouble;
+        }
+        write_all(1, info);
+        return 0;
+    }
+
+    // The knowledge is built, and every file of it checked, before any input is read.
+    CommandSettings command_settings = options.settings;
+    {
+        auto loaded = load_knowledge(options.knowledge);
+        if (auto* problem = std::get_if<std::string>(&loaded)) {
+            write_all(2, "qalamor: " + *problem + "\n");
+            return kExitTrouble;
+        }
+        command_settings.knowledge = std::get<0>(std::move(loaded));
     }
 
     PipelineSettings settings;
@@ -145,11 +169,8 @@ int run(const Options& options, const ClosedStreams& closed) {
     const bool live = stderr_terminal && (!stdout_terminal || options.progress);
     const bool periodic = !stderr_terminal && options.progress;
     const bool summary = stderr_terminal || options.progress;
-    const CommandRunner runner(options.settings);
-    const bool counts_tokens =
-        runner.command() == Command::tokenize || runner.command() == Command::lookup ||
-        runner.command() == Command::analyze || runner.command() == Command::run_ner ||
-        runner.command() == Command::run_codeswitch;
+    const CommandRunner runner(std::move(command_settings));
+    const bool counts_tokens = qalamor::api::function_info(runner.command()).counts_tokens;
     Progress progress(live, periodic, summary, known_input_size(settings.sources), counts_tokens);
     const std::unique_ptr<OutputFormat> format = options.format == OutputKind::html
                                                      ? html_format(html_settings(options, settings))

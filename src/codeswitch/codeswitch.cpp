@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "knowledge/knowledge.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/script.hpp"
 #include "router/router.hpp"
@@ -186,9 +187,11 @@ CodeSwitchResult codeswitch_result(std::vector<TokenAnalysis>&& records) {
     return result;
 }
 
-CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Lexicon& lex) {
+CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Knowledge& knowledge) {
+    const Lexicon& lex = knowledge.lexicon;
+    const SemanticVocabulary& vocab = knowledge.vocabulary;
     const NerConfig config{};
-    std::vector<TokenAnalysis> written = route_phrase(phrase, lex, config);
+    std::vector<TokenAnalysis> written = route_phrase(phrase, lex, vocab, config);
     const Script script = detect_script(phrase);
     if (script != Script::latin && script != Script::mixed) {
         return codeswitch_result(std::move(written));
@@ -196,16 +199,12 @@ CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Lexicon& lex)
 
     const bool digit_letters = has_arabizi_digit(phrase);
     std::vector<TokenAnalysis> transliterated =
-        route_phrase(arabizi_to_arabic(phrase), lex, config);
+        route_phrase(arabizi_to_arabic(phrase, knowledge.arabizi), lex, vocab, config);
     const double ra = known_ratio(written);
     const double rb = known_ratio(transliterated);
     const bool use_transliteration =
         rb > ra && (digit_letters || (rb >= kTransliteratedMinRatio && ra < kWrittenMaxRatio));
     return codeswitch_result(std::move(use_transliteration ? transliterated : written));
-}
-
-CodeSwitchResult analyze_codeswitch(std::string_view phrase) {
-    return analyze_codeswitch(phrase, lexicon());
 }
 
 }  // namespace qalamor

@@ -18,6 +18,8 @@
 
 namespace qalamor {
 
+struct Knowledge;
+
 // One analysed token. `lang` is one of the eight languages or an entry's
 // unlisted language; `latin` is an entry's Latin word. Both may view the
 // lexicon's data, which outlives every result for the process-wide lexicon.
@@ -72,11 +74,9 @@ CodeSwitchToken token_language(const TokenAnalysis& record);
 // moved into the result).
 CodeSwitchResult codeswitch_result(std::vector<TokenAnalysis>&& records);
 
-// The analysis against `lex`, used both for the phrase as written and for
-// its transliteration. Views in the result point into `lex`'s entries.
-CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Lexicon& lex);
-
-// The analysis against the process-wide lexicon.
-CodeSwitchResult analyze_codeswitch(std::string_view phrase);
+// The analysis with `knowledge`'s lexicon, used both for the phrase as written
+// and for its transliteration (by `knowledge`'s Arabizi dictionary). Views in
+// the result point into the lexicon's entries.
+CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Knowledge& knowledge);
 
 }  // namespace qalamor

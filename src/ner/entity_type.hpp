@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/name_table.hpp"
 #include "semantics/semantic_label.hpp"
 
 namespace qalamor {
@@ -37,57 +38,27 @@ enum class EntityType : std::uint8_t {
 
 inline constexpr std::size_t kEntityTypeCount = static_cast<std::size_t>(EntityType::MISC) + 1;
 
+inline constexpr Named<EntityType> kEntityTypeNames[] = {
+    {EntityType::TIME, "TIME"},         {EntityType::DATE, "DATE"},
+    {EntityType::MONEY, "MONEY"},       {EntityType::PHONE, "PHONE"},
+    {EntityType::EMAIL, "EMAIL"},       {EntityType::MEASURE, "MEASURE"},
+    {EntityType::DECIMAL, "DECIMAL"},   {EntityType::ORDINAL, "ORDINAL"},
+    {EntityType::PERCENT, "PERCENT"},   {EntityType::ADDRESS, "ADDRESS"},
+    {EntityType::CARDINAL, "CARDINAL"}, {EntityType::FRACTION, "FRACTION"},
+    {EntityType::URL, "URL"},           {EntityType::PERSON, "PERSON"},
+    {EntityType::LOC, "LOC"},           {EntityType::ORG, "ORG"},
+    {EntityType::FACILITY, "FACILITY"}, {EntityType::EVENT, "EVENT"},
+    {EntityType::MISC, "MISC"},
+};
+static_assert(names_every_value(kEntityTypeNames, kEntityTypeCount));
+
 constexpr std::string_view to_text(EntityType type) noexcept {
-    switch (type) {
-        case EntityType::TIME:
-            return "TIME";
-        case EntityType::DATE:
-            return "DATE";
-        case EntityType::MONEY:
-            return "MONEY";
-        case EntityType::PHONE:
-            return "PHONE";
-        case EntityType::EMAIL:
-            return "EMAIL";
-        case EntityType::MEASURE:
-            return "MEASURE";
-        case EntityType::DECIMAL:
-            return "DECIMAL";
-        case EntityType::ORDINAL:
-            return "ORDINAL";
-        case EntityType::PERCENT:
-            return "PERCENT";
-        case EntityType::ADDRESS:
-            return "ADDRESS";
-        case EntityType::CARDINAL:
-            return "CARDINAL";
-        case EntityType::FRACTION:
-            return "FRACTION";
-        case EntityType::URL:
-            return "URL";
-        case EntityType::PERSON:
-            return "PERSON";
-        case EntityType::LOC:
-            return "LOC";
-        case EntityType::ORG:
-            return "ORG";
-        case EntityType::FACILITY:
-            return "FACILITY";
-        case EntityType::EVENT:
-            return "EVENT";
-        case EntityType::MISC:
-            return "MISC";
-    }
-    return "";
+    return name_in(kEntityTypeNames, type);
 }
 
 // The entity type named exactly `text` (a label asked for by the caller), if any.
 constexpr std::optional<EntityType> entity_type_named(std::string_view text) noexcept {
-    for (std::size_t k = 0; k < kEntityTypeCount; ++k) {
-        const auto type = static_cast<EntityType>(k);
-        if (to_text(type) == text) return type;
-    }
-    return std::nullopt;
+    return value_named(kEntityTypeNames, text);
 }
 
 // The entity type a semantic tag becomes, if any ("PUNCT" becomes none).

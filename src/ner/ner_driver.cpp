@@ -4,9 +4,8 @@
 #include <cstddef>
 
 #include "errors/internal_error.hpp"
-#include "ner/ner_resources.hpp"
+#include "knowledge/knowledge.hpp"
 #include "ner/ner_rules.hpp"
-#include "router/lexicon.hpp"
 #include "router/router.hpp"
 #include "unicode/utf8.hpp"
 
@@ -57,16 +56,17 @@ void seed_semantic_entities(std::span<const NerToken> tokens, std::span<NerSlot>
     }
 }
 
-void run_rule_passes(std::span<const NerToken> tokens, std::span<NerSlot> slots,
-                     std::int32_t& next_group) {
-    title_person_rule(tokens, slots, next_group);
-    place_trigger_rule(tokens, slots, next_group);
-    org_trigger_rule(tokens, slots, next_group);
-    facility_rule(tokens, slots, next_group);
-    event_rule(tokens, slots, next_group);
-    person_gazetteer_rule(tokens, slots, next_group);
-    place_gazetteer_rule(tokens, slots, next_group);
-    norp_rule(tokens, slots, next_group);
+void run_rule_passes(const NerKnowledge& ner, std::span<const NerToken> tokens,
+                     std::span<NerSlot> slots, std::int32_t& next_group) {
+    title_person_rule(ner, tokens, slots, next_group);
+    place_trigger_rule(ner, tokens, slots, next_group);
+    org_trigger_rule(ner, tokens, slots, next_group);
+    facility_rule(ner, tokens, slots, next_group);
+    event_rule(ner, tokens, slots, next_group);
+    if (!ner.lists().organisations.empty()) org_gazetteer_rule(ner, tokens, slots, next_group);
+    person_gazetteer_rule(ner, tokens, slots, next_group);
+    place_gazetteer_rule(ner, tokens, slots, next_group);
+    norp_rule(ner, tokens, slots, next_group);
 }
 
 std::vector<EntitySpan> build_spans(std::span<const NerToken> tokens,
@@ -111,56 +111,8 @@ std::vector<EntitySpan> build_spans(std::span<const NerToken> tokens,
     return spans;
 }
 
-void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
-                            std::int32_t& next_group) {
-    seed_semantic_entities(ner_tokens(tokens), slots, next_group);
-}
-
-void run_rule_passes(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
-                     std::int32_t& next_group) {
-    run_rule_passes(ner_tokens(tokens), slots, next_group);
-}
-
-std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
-                                    std::span<const NerSlot> slots) {
-    return build_spans(ner_tokens(tokens), slots);
-}
-
-namespace {
-
-// The recognizer over its token records; `take_text(i)` gives up the text of
-// token i for its tag, once the entities are built.
-template <class TakeText>
-NerResult recognize(std::span<const NerToken> tokens, const NerConfig& config, TakeText take_text) {
-    const std::size_t n = tokens.size();
-    std::vector<NerSlot> slots(n);
-    std::int32_t next_group = 0;
-
-    seed_semantic_entities(tokens, slots, next_group);
-    if (!config.disable_ner_triggers) run_rule_passes(tokens, slots, next_group);
-
-    NerResult result;
-    result.entities = build_spans(tokens, slots);
-    result.tokens.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        result.tokens.push_back(NerTokenTag{take_text(i), slots[i].label, tokens[i].index});
-    }
-    return result;
-}
-
-}  // namespace
-
-NerResult recognize_entities(std::vector<TokenAnalysis> tokens, const NerConfig& config) {
-    const std::vector<NerToken> records = ner_tokens(tokens);
-    return recognize(records, config, [&](std::size_t i) { return std::move(tokens[i].token); });
-}
-
-NerResult run_entity_recognition(std::string_view phrase, const NerConfig& config) {
-    // Stems are read by the rule passes only: without them no word is looked up.
-    NerConfig routing = config;
-    if (config.disable_ner_triggers) routing.disable_lexicon = true;
-    RoutedPhrase routed = route_phrase_stems(phrase, lexicon(), routing);
-
+std::vector<NerToken> ner_tokens(const NerKnowledge& ner, const RoutedPhrase& routed,
+                                 const NerConfig& config) {
     const std::size_t n = routed.tokens.size();
     std::vector<NerToken> records(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -172,20 +124,50 @@ NerResult run_entity_recognition(std::string_view phrase, const NerConfig& confi
         record.index = i;
         record.char_offset = routed.tokens[i].char_offset;
         if (!config.disable_ner_triggers) {
-            record.facts = token_facts(record.text, word.stemmed, word.stem);
+            record.facts = token_facts(ner, record.text, word.stemmed, word.stem);
         }
     }
-    return recognize(records, config,
-                     [&](std::size_t i) { return std::move(routed.tokens[i].text); });
+    return records;
+}
+
+NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> tokens,
+                             const NerConfig& config, std::span<Token> texts) {
+    const std::size_t n = tokens.size();
+    check_sizes(n, texts.size(), "token tags");
+    std::vector<NerSlot> slots(n);
+    std::int32_t next_group = 0;
+
+    seed_semantic_entities(tokens, slots, next_group);
+    if (!config.disable_ner_triggers) run_rule_passes(ner, tokens, slots, next_group);
+
+    NerResult result;
+    result.entities = build_spans(tokens, slots);
+    result.tokens.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        result.tokens.push_back(
+            NerTokenTag{std::move(texts[i].text), slots[i].label, tokens[i].index});
+    }
+    return result;
+}
+
+NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowledge,
+                                 const NerConfig& config) {
+    // Stems are read by the rule passes only: without them no word is looked up.
+    NerConfig routing = config;
+    if (config.disable_ner_triggers) routing.disable_lexicon = true;
+    RoutedPhrase routed =
+        route_phrase_stems(phrase, knowledge.lexicon, knowledge.vocabulary, routing);
+    const std::vector<NerToken> records = ner_tokens(knowledge.ner, routed, config);
+    return recognize_entities(knowledge.ner, records, config, routed.tokens);
 }
 
 void filter_ner_result(NerResult& result, std::span<const std::string> labels) {
     filter_by_labels(result, labels);
 }
 
-NerResult run_ner(std::string_view phrase, const NerConfig& config,
+NerResult run_ner(std::string_view phrase, const Knowledge& knowledge, const NerConfig& config,
                   const std::optional<std::vector<std::string>>& labels) {
-    NerResult result = run_entity_recognition(phrase, config);
+    NerResult result = run_entity_recognition(phrase, knowledge, config);
     if (labels) filter_ner_result(result, *labels);
     return result;
 }

@@ -1,6 +1,6 @@
 // The named-entity recognizer driver and its native entry: runs the token analysis
 // pipeline over a phrase, turns numeric and temporal semantic tags into one-token
-// entities, runs the eight rule passes (ner_rules.hpp) and joins runs of equally
+// entities, runs the rule passes (ner_rules.hpp) and joins runs of equally
 // labelled slots of one group into entity spans, with character offsets.
 #pragma once
 
@@ -11,11 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "ner/ner_resources.hpp"
 #include "ner/ner_slots.hpp"
 #include "ner/ner_token.hpp"
 #include "router/records.hpp"
+#include "router/router.hpp"
 
 namespace qalamor {
+
+struct Knowledge;
 
 struct EntitySpan {
     std::string text;  // token texts joined with one space
@@ -43,29 +47,29 @@ struct NerResult {
 void seed_semantic_entities(std::span<const NerToken> tokens, std::span<NerSlot> slots,
                             std::int32_t& next_group);
 
-// Runs the eight rule passes in their fixed order.
-void run_rule_passes(std::span<const NerToken> tokens, std::span<NerSlot> slots,
-                     std::int32_t& next_group);
+// Runs the rule passes in their fixed order: the eight passes, and the organisation
+// names pass (after the event pass) when `ner` knows organisations.
+void run_rule_passes(const NerKnowledge& ner, std::span<const NerToken> tokens,
+                     std::span<NerSlot> slots, std::int32_t& next_group);
 
 // Joins maximal runs of slots with the same label and group into spans.
 std::vector<EntitySpan> build_spans(std::span<const NerToken> tokens,
                                     std::span<const NerSlot> slots);
 
-// The same three steps over analysis records.
-void seed_semantic_entities(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
-                            std::int32_t& next_group);
-void run_rule_passes(std::span<const TokenAnalysis> tokens, std::span<NerSlot> slots,
-                     std::int32_t& next_group);
-std::vector<EntitySpan> build_spans(std::span<const TokenAnalysis> tokens,
-                                    std::span<const NerSlot> slots);
+// The recognizer's token records of a routed phrase, facts included unless the rule
+// passes are off. Their texts are views into `routed`'s tokens.
+std::vector<NerToken> ner_tokens(const NerKnowledge& ner, const RoutedPhrase& routed,
+                                 const NerConfig& config);
 
-// The recognizer over already analysed tokens; reads only `disable_ner_triggers` of
-// `config`. Takes the records by value to move their texts into the token tags.
-NerResult recognize_entities(std::vector<TokenAnalysis> tokens, const NerConfig& config);
+// The recognizer over its token records; reads only `disable_ner_triggers` of
+// `config`. The token tags take their texts from `texts` (moved out), one per record.
+NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> tokens,
+                             const NerConfig& config, std::span<Token> texts);
 
-// Routes `phrase` through the token analysis pipeline with the process-wide lexicon
-// and `config`, then recognizes entities. Never fails on any phrase.
-NerResult run_entity_recognition(std::string_view phrase, const NerConfig& config);
+// Routes `phrase` through the token analysis pipeline with `knowledge` and
+// `config`, then recognizes entities. Never fails on any phrase.
+NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowledge,
+                                 const NerConfig& config);
 
 // Keeps only the entities whose type is one of `labels` and removes every token label
 // that is not; an empty `labels` removes all of them.
@@ -73,7 +77,7 @@ void filter_ner_result(NerResult& result, std::span<const std::string> labels);
 
 // The native run_ner entry: run_entity_recognition, then filter_ner_result when
 // `labels` is given (absent: no filter).
-NerResult run_ner(std::string_view phrase, const NerConfig& config,
+NerResult run_ner(std::string_view phrase, const Knowledge& knowledge, const NerConfig& config,
                   const std::optional<std::vector<std::string>>& labels);
 
 }  // namespace qalamor

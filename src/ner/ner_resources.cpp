@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "errors/internal_error.hpp"
-#include "resources/gazetteer_data.hpp"
+#include "resources/ner_groups_data.hpp"
+#include "resources/person_names_data.hpp"
+#include "resources/place_names_data.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
 
@@ -19,11 +21,6 @@ namespace {
 constexpr std::string_view kArticle = "ال";
 constexpr std::string_view kConjunction = "و";
 constexpr std::string_view kTehMarbuta = "ة";
-
-void insert_all(NameSet& set, embedded::StringList list) {
-    set.reserve(list.size);
-    for (std::size_t k = 0; k < list.size; ++k) set.insert(list.items[k]);
-}
 
 // The first eight bytes of a word (fewer when it is shorter), first byte lowest.
 std::uint64_t head_of(std::string_view word) noexcept {
@@ -41,18 +38,32 @@ std::uint64_t head_of(std::string_view word) noexcept {
     return head;
 }
 
-// `word` equals `prefix` followed by `entry`, without building the concatenation.
-bool is_prefixed(std::string_view word, std::string_view prefix, std::string_view entry) noexcept {
-    return word.size() == prefix.size() + entry.size() && word.starts_with(prefix) &&
-           word.ends_with(entry);
-}
-
 }  // namespace
 
-GazetteerNames build_gazetteer_names(embedded::StringList persons, embedded::StringList places) {
+namespace {
+
+MultiWordNames multi_word_names(const WordList& list) {
+    MultiWordNames out;
+    out.names.reserve(list.size());
+    out.names.insert(list.begin(), list.end());
+    for (std::string_view name : out.names) {
+        if (name.starts_with(kArticle)) out.without_article.insert(name.substr(kArticle.size()));
+        for (std::size_t space = name.find(' '); space != std::string_view::npos;
+             space = name.find(' ', space + 1)) {
+            out.heads.insert(name.substr(0, space));
+        }
+    }
+    return out;
+}
+
+GazetteerNames build_gazetteer_names(const WordList& persons, const WordList& places,
+                                     const WordList& organisations) {
     GazetteerNames names;
-    insert_all(names.person_names, persons);
-    insert_all(names.place_names, places);
+    names.organisations = multi_word_names(organisations);
+    names.person_names.reserve(persons.size());
+    names.person_names.insert(persons.begin(), persons.end());
+    names.place_names.reserve(places.size());
+    names.place_names.insert(places.begin(), places.end());
     for (std::string_view place : names.place_names) {
         if (place.starts_with(kArticle)) {
             names.place_names_without_article.insert(place.substr(kArticle.size()));
@@ -65,58 +76,64 @@ GazetteerNames build_gazetteer_names(embedded::StringList persons, embedded::Str
     return names;
 }
 
-GazetteerGroups build_gazetteer_groups(embedded::StringList nationalities,
-                                       embedded::StringList languages,
-                                       embedded::StringList religions) {
+GazetteerGroups build_gazetteer_groups(const NerLists& lists) {
     GazetteerGroups groups;
-    insert_all(groups.nationalities, nationalities);
-    insert_all(groups.languages, languages);
-    insert_all(groups.religions, religions);
-    groups.any_group.reserve(nationalities.size + languages.size + religions.size);
+    const auto insert_all = [](NameSet& set, const WordList& list) {
+        set.reserve(list.size());
+        set.insert(list.begin(), list.end());
+    };
+    insert_all(groups.nationalities, lists.nationalities);
+    insert_all(groups.languages, lists.languages);
+    insert_all(groups.religions, lists.religions);
+    groups.any_group.reserve(lists.nationalities.size() + lists.languages.size() +
+                             lists.religions.size());
     for (const NameSet* set : {&groups.nationalities, &groups.languages, &groups.religions}) {
         groups.any_group.insert(set->begin(), set->end());
     }
     return groups;
 }
 
-const GazetteerNames& gazetteer_names() {
-    static const GazetteerNames names =
-        build_gazetteer_names(embedded::person_names, embedded::place_names);
-    return names;
+WordList list_of(embedded::StringList list) {
+    return WordList(list.begin(), list.end());
 }
 
-const GazetteerGroups& gazetteer_groups() {
-    static const GazetteerGroups groups = build_gazetteer_groups(
-        embedded::ner_nationalities, embedded::ner_languages, embedded::ner_religions);
-    return groups;
+}  // namespace
+
+NerLists embedded_ner_lists() {
+    NerLists lists;
+    lists.person_names = list_of(embedded::person_names);
+    lists.place_names = list_of(embedded::place_names);
+    const auto group = [](NerGroup g) {
+        return list_of(embedded::ner_groups_lists[static_cast<std::size_t>(g)]);
+    };
+    lists.nationalities = group(NerGroup::nationalities);
+    lists.languages = group(NerGroup::languages);
+    lists.religions = group(NerGroup::religions);
+    for (std::size_t k = 0; k < ner_table_count; ++k) {
+        lists.tables[k] = list_of(embedded::ner_words_lists[k]);
+    }
+    return lists;
 }
 
 namespace {
 
-// The fixed word tables, one bit each in the index below (in the order of
-// TableBit).
-constexpr const ner_words::Table* kTables[] = {
-    &ner_words::boundary_words,  &ner_words::title_words,           &ner_words::place_trigger_words,
-    &ner_words::building_words,  &ner_words::org_trigger_words,     &ner_words::institution_words,
-    &ner_words::facility_words,  &ner_words::event_words,           &ner_words::name_clitics,
-    &ner_words::norp_prefixes,   &ner_words::place_prefixes,        &ner_words::org_modifier_words,
-    &ner_words::name_connectors, &ner_words::location_prepositions,
-};
+// One bit per fixed word table: bit k for the table NerTable k.
+constexpr std::uint32_t table_bit(NerTable table) noexcept {
+    return std::uint32_t{1} << static_cast<unsigned>(table);
+}
+static_assert(ner_table_count <= 32, "one bit per table in a 32-bit set");
 
-enum TableBit : std::uint32_t {
-    kBoundary = 1u << 0,
-    kTitle = 1u << 1,
-    kPlaceTrigger = 1u << 2,
-    kBuilding = 1u << 3,
-    kOrgTrigger = 1u << 4,
-    kInstitution = 1u << 5,
-    kFacility = 1u << 6,
-    kEvent = 1u << 7,
-    kOrgModifier = 1u << 11,
-    kNameConnector = 1u << 12,
-    kLocationPreposition = 1u << 13,
-};
-static_assert(std::size(kTables) == 14);
+constexpr std::uint32_t kBoundary = table_bit(NerTable::boundary_words);
+constexpr std::uint32_t kTitle = table_bit(NerTable::title_words);
+constexpr std::uint32_t kPlaceTrigger = table_bit(NerTable::place_trigger_words);
+constexpr std::uint32_t kBuilding = table_bit(NerTable::building_words);
+constexpr std::uint32_t kOrgTrigger = table_bit(NerTable::org_trigger_words);
+constexpr std::uint32_t kInstitution = table_bit(NerTable::institution_words);
+constexpr std::uint32_t kFacility = table_bit(NerTable::facility_words);
+constexpr std::uint32_t kEvent = table_bit(NerTable::event_words);
+constexpr std::uint32_t kOrgModifier = table_bit(NerTable::org_modifier_words);
+constexpr std::uint32_t kNameConnector = table_bit(NerTable::name_connectors);
+constexpr std::uint32_t kLocationPreposition = table_bit(NerTable::location_prepositions);
 
 // The Gazetteer sets a word belongs to.
 enum NameBit : std::uint8_t {
@@ -125,6 +142,9 @@ enum NameBit : std::uint8_t {
     kPlaceNameWithoutArticle = 1u << 2,
     kPlaceNameHead = 1u << 3,
     kGroupWord = 1u << 4,  // nationality, language or religion
+    kOrgName = 1u << 5,
+    kOrgNameWithoutArticle = 1u << 6,
+    kOrgNameHead = 1u << 7,
 };
 
 // Everything the recognizer knows about one exact word: the fixed tables that
@@ -142,10 +162,10 @@ struct WordFacts {
 // bytes) class of the words turns most of those away before any hashing.
 class WordIndex {
   public:
-    WordIndex() {
-        for (std::size_t k = 0; k < std::size(kTables); ++k) {
+    WordIndex(const NerLists& lists, const GazetteerNames& names, const GazetteerGroups& groups) {
+        for (std::size_t k = 0; k < ner_table_count; ++k) {
             const std::uint32_t bit = std::uint32_t{1} << k;
-            for (std::string_view entry : *kTables[k]) {
+            for (std::string_view entry : lists.tables[k]) {
                 facts_for(entry).entry |= bit;
                 if (entry.starts_with(kArticle)) {
                     facts_for(entry.substr(kArticle.size())).after_article |= bit;
@@ -155,12 +175,14 @@ class WordIndex {
         const auto mark = [this](const NameSet& set, NameBit bit) {
             for (std::string_view word : set) facts_for(word).names |= bit;
         };
-        const GazetteerNames& names = gazetteer_names();
         mark(names.person_names, kPersonName);
         mark(names.place_names, kPlaceName);
         mark(names.place_names_without_article, kPlaceNameWithoutArticle);
         mark(names.place_name_heads, kPlaceNameHead);
-        mark(gazetteer_groups().any_group, kGroupWord);
+        mark(names.organisations.names, kOrgName);
+        mark(names.organisations.without_article, kOrgNameWithoutArticle);
+        mark(names.organisations.heads, kOrgNameHead);
+        mark(groups.any_group, kGroupWord);
     }
 
     WordFacts find(std::string_view word) const {
@@ -189,15 +211,6 @@ class WordIndex {
     std::array<std::uint64_t, kFilterBits / 64> filter_{};
 };
 
-const WordIndex& word_index() {
-    static const WordIndex index;
-    return index;
-}
-
-WordFacts facts_of(std::string_view word) {
-    return word_index().find(word);
-}
-
 // What a prefix is removed for: the article and the conjunction of the table
 // lookups, and the entries of name_clitics, place_prefixes and norp_prefixes.
 enum PrefixRole : std::uint8_t {
@@ -213,12 +226,12 @@ enum PrefixRole : std::uint8_t {
 // bytes are compared in full).
 class PrefixIndex {
   public:
-    PrefixIndex() {
+    explicit PrefixIndex(const NerLists& lists) {
         add(kArticle, kTableArticle);
         add(kConjunction, kTableConjunction);
-        for (std::string_view p : ner_words::name_clitics) add(p, kNameClitic);
-        for (std::string_view p : ner_words::place_prefixes) add(p, kPlacePrefix);
-        for (std::string_view p : ner_words::norp_prefixes) add(p, kNorpPrefix);
+        for (std::string_view p : lists.table(NerTable::name_clitics)) add(p, kNameClitic);
+        for (std::string_view p : lists.table(NerTable::place_prefixes)) add(p, kPlacePrefix);
+        for (std::string_view p : lists.table(NerTable::norp_prefixes)) add(p, kNorpPrefix);
     }
 
     // Calls `visit(rest, roles)` for every prefix `word` starts with.
@@ -278,10 +291,31 @@ class PrefixIndex {
     std::array<std::uint64_t, kBuckets> buckets_{};
 };
 
-const PrefixIndex& prefix_index() {
-    static const PrefixIndex index;
-    return index;
-}
+}  // namespace
+
+struct NerKnowledge::Index {
+    WordIndex words;
+    PrefixIndex prefixes;
+
+    WordFacts facts_of(std::string_view word) const { return words.find(word); }
+};
+
+NerKnowledge::NerKnowledge() : NerKnowledge(NerLists{}) {}
+
+NerKnowledge::NerKnowledge(NerLists lists)
+    : lists_(std::move(lists)),
+      names_(build_gazetteer_names(lists_.person_names, lists_.place_names, lists_.organisations)),
+      groups_(build_gazetteer_groups(lists_)),
+      index_(std::make_unique<const Index>(
+          Index{WordIndex(lists_, names_, groups_), PrefixIndex(lists_)})) {}
+
+NerKnowledge::NerKnowledge(NerKnowledge&&) noexcept = default;
+NerKnowledge& NerKnowledge::operator=(NerKnowledge&&) noexcept = default;
+NerKnowledge::~NerKnowledge() = default;
+
+namespace {
+
+using Index = NerKnowledge::Index;
 
 // The answers about one word form, from its own probe and one probe for what
 // follows each prefix it starts with.
@@ -293,20 +327,22 @@ struct FormFacts {
     std::uint8_t own_names = 0;  // the form's own Gazetteer sets
     bool person_name = false;    // a first name, bare or after one name clitic
     bool place_name = false;     // a place name, bare or after one place prefix
+    bool org_name = false;       // an organisation name, bare or after one place prefix
     bool norp_word = false;      // a group word, bare or after one norp prefix
 };
 
-FormFacts form_facts(std::string_view word) {
-    const WordFacts own = facts_of(word);
+FormFacts form_facts(const Index& index, std::string_view word) {
+    const WordFacts own = index.facts_of(word);
     FormFacts f;
     f.entry = own.entry;
     f.listed = own.entry | own.after_article;
     f.own_names = own.names;
     f.person_name = (own.names & kPersonName) != 0;
     f.place_name = (own.names & kPlaceName) != 0;
+    f.org_name = (own.names & kOrgName) != 0;
     f.norp_word = (own.names & kGroupWord) != 0;
-    prefix_index().each_rest(word, [&f](std::string_view rest, std::uint8_t roles) {
-        const WordFacts r = facts_of(rest);
+    index.prefixes.each_rest(word, [&](std::string_view rest, std::uint8_t roles) {
+        const WordFacts r = index.facts_of(rest);
         if ((roles & (kTableArticle | kTableConjunction)) != 0) f.listed |= r.entry;
         if ((roles & kNameClitic) != 0 && (r.names & kPersonName) != 0) f.person_name = true;
         // "ال" + rest is a place name exactly when rest is one without its article.
@@ -314,19 +350,12 @@ FormFacts form_facts(std::string_view word) {
             (r.names & (kPlaceName | kPlaceNameWithoutArticle)) != 0) {
             f.place_name = true;
         }
+        if ((roles & kPlacePrefix) != 0 && (r.names & (kOrgName | kOrgNameWithoutArticle)) != 0) {
+            f.org_name = true;
+        }
         if ((roles & kNorpPrefix) != 0 && (r.names & kGroupWord) != 0) f.norp_word = true;
     });
     return f;
-}
-
-// The bit of one of the fixed tables, or 0 for another list.
-std::uint32_t table_bit(ner_words::Table table) noexcept {
-    for (std::size_t k = 0; k < std::size(kTables); ++k) {
-        if (kTables[k]->items == table.items && kTables[k]->size == table.size) {
-            return std::uint32_t{1} << k;
-        }
-    }
-    return 0;
 }
 
 bool is_boundary_text(std::string_view text, std::uint32_t entry) {
@@ -344,27 +373,18 @@ bool listed_token(const FormFacts& text, const FormFacts* stem, std::uint32_t li
     return (text.listed & listed) != 0 || (stem && (stem->entry & stem_held) != 0);
 }
 
-NerToken token_of(const TokenAnalysis& token) {
-    NerToken t;
-    t.text = token.token;
-    t.form = lookup_form(token);
-    t.semantic = token.semantic;
-    t.index = token.index;
-    t.char_offset = token.char_offset;
-    t.facts = token_facts(t.text, token.stem.has_value(), t.form);
-    return t;
-}
-
 }  // namespace
 
-std::uint32_t token_facts(std::string_view text, bool stemmed, std::string_view stem) {
-    const FormFacts own = form_facts(text);
+std::uint32_t token_facts(const NerKnowledge& ner, std::string_view text, bool stemmed,
+                          std::string_view stem) {
+    const Index& index = ner.index();
+    const FormFacts own = form_facts(index, text);
     FormFacts stem_facts_storage;
     const FormFacts* stem_facts = nullptr;
     bool affixed = false;
     if (stemmed) {
         affixed = stem != text;
-        stem_facts_storage = affixed ? form_facts(stem) : own;
+        stem_facts_storage = affixed ? form_facts(index, stem) : own;
         stem_facts = &stem_facts_storage;
     }
     // The lookup form: the stem when there is one, otherwise the text.
@@ -387,74 +407,18 @@ std::uint32_t token_facts(std::string_view text, bool stemmed, std::string_view 
     if (own.person_name || form.person_name) facts |= kPersonNameFact;
     if (own.place_name || form.place_name) facts |= kPlaceNameFact;
     if ((own.own_names & kPlaceNameHead) != 0) facts |= kPlaceNameHeadFact;
+    if (own.org_name || form.org_name) facts |= kOrgNameFact;
+    if ((own.own_names & kOrgNameHead) != 0) facts |= kOrgNameHeadFact;
     if (own.norp_word || form.norp_word) facts |= kNorpFact;
     if (affixed) facts |= kAffixedFact;
     if (text.starts_with(kConjunction)) facts |= kConjunctionStartFact;
     return facts;
 }
 
-std::vector<NerToken> ner_tokens(std::span<const TokenAnalysis> tokens) {
-    std::vector<NerToken> out;
-    out.reserve(tokens.size());
-    for (const TokenAnalysis& token : tokens) out.push_back(token_of(token));
-    return out;
-}
-
-bool word_is_one_of(std::string_view word, ner_words::Table table) {
-    if (const std::uint32_t bit = table_bit(table)) return (facts_of(word).entry & bit) != 0;
-    for (std::string_view entry : table) {
-        if (word == entry) return true;
-    }
-    return false;
-}
-
-bool word_in_list(std::string_view word, ner_words::Table table) {
-    if (const std::uint32_t bit = table_bit(table)) return (form_facts(word).listed & bit) != 0;
-    for (std::string_view entry : table) {
-        if (word == entry || is_prefixed(word, kArticle, entry) ||
-            is_prefixed(word, kConjunction, entry) || is_prefixed(entry, kArticle, word)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool token_in_list(const TokenAnalysis& token, ner_words::Table table) {
-    return word_in_list(token.token, table) ||
-           (token.stem && word_is_one_of(token.stem->matched_stem, table));
-}
-
-bool is_boundary_word(std::string_view text) {
-    return is_boundary_text(text, facts_of(text).entry);
-}
-
-bool is_title_token(const TokenAnalysis& token) {
-    return token_of(token).has(kTitleFact);
-}
-
-bool is_place_trigger(const TokenAnalysis& token) {
-    return token_of(token).has(kPlaceTriggerFact);
-}
-
-bool is_org_trigger(const TokenAnalysis& token) {
-    return token_of(token).has(kOrgTriggerFact);
-}
-
-bool is_institution_word(std::string_view word) {
-    return (form_facts(word).listed & kInstitution) != 0;
-}
-
-bool is_facility_token(const TokenAnalysis& token) {
-    return token_of(token).has(kFacilityFact);
-}
-
-bool is_event_token(const TokenAnalysis& token) {
-    return token_of(token).has(kEventFact);
-}
-
-bool is_org_modifier(std::string_view word) {
-    const auto entry_of = [](std::string_view w) {
-        return (facts_of(w).entry & kOrgModifier) != 0;
+bool is_org_modifier(const NerKnowledge& ner, std::string_view word) {
+    const Index& index = ner.index();
+    const auto entry_of = [&](std::string_view w) {
+        return (index.facts_of(w).entry & kOrgModifier) != 0;
     };
     if (entry_of(word)) return true;
     std::string_view s = word;
@@ -462,24 +426,7 @@ bool is_org_modifier(std::string_view word) {
     if (entry_of(s)) return true;
     if (s.starts_with(kArticle) && entry_of(s.substr(kArticle.size()))) return true;
     // An entry that is "ال" followed by s.
-    return (facts_of(s).after_article & kOrgModifier) != 0;
-}
-
-bool is_person_name(std::string_view text, std::string_view form) {
-    return form_facts(text).person_name || (form != text && form_facts(form).person_name);
-}
-
-bool is_place_name(std::string_view word) {
-    return form_facts(word).place_name;
-}
-
-bool is_norp_word(std::string_view word) {
-    return form_facts(word).norp_word;
-}
-
-bool follows_location_preposition(std::span<const TokenAnalysis> tokens, std::size_t i) {
-    return i != 0 && i <= tokens.size() &&
-           (facts_of(tokens[i - 1].token).entry & kLocationPreposition) != 0;
+    return (index.facts_of(s).after_article & kOrgModifier) != 0;
 }
 
 }  // namespace qalamor

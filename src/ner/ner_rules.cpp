@@ -20,14 +20,16 @@ constexpr double kFollowerConfidence = 0.75;
 constexpr double kTitleConfidence = 0.9;
 constexpr double kTitleNameConfidence = 0.8;
 constexpr double kGazetteerPersonConfidence = 0.7;
-constexpr double kGazetteerPlaceConfidence = 0.7;
+constexpr double kGazetteerConfidence = 0.7;
 constexpr double kNorpConfidence = 0.8;
 
 // Words after a title: at most four. Words after a place noun: at most three.
 constexpr std::size_t kTitleWindow = 4;
 constexpr std::size_t kPlaceFollowers = 3;
-// Longest multi-token place name, in tokens.
+// Longest multi-token place and organisation names, in tokens.
 constexpr std::size_t kLongestPlaceName = 4;
+constexpr std::size_t kLongestOrgName = 6;
+constexpr std::size_t kLongestName = std::max(kLongestPlaceName, kLongestOrgName);
 
 void check_sizes(Tokens tokens, Slots slots, const char* pass) {
     if (tokens.size() != slots.size()) {
@@ -74,7 +76,8 @@ void trigger_with_followers(Tokens tokens, Slots slots, std::int32_t& next_group
 
 }  // namespace
 
-void title_person_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void title_person_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots,
+                       std::int32_t& next_group) {
     check_sizes(tokens, slots, "title_person_rule");
     const std::size_t n = tokens.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -115,7 +118,8 @@ void title_person_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     }
 }
 
-void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void place_trigger_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots,
+                        std::int32_t& next_group) {
     check_sizes(tokens, slots, "place_trigger_rule");
     const std::size_t n = tokens.size();
     // House and street numbers after the trigger join the place.
@@ -157,17 +161,18 @@ void place_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     }
 }
 
-void org_trigger_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void org_trigger_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots,
+                      std::int32_t& next_group) {
     check_sizes(tokens, slots, "org_trigger_rule");
     trigger_with_followers(tokens, slots, next_group, kOrgTriggerFact, EntityType::ORG);
 }
 
-void event_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void event_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "event_rule");
     trigger_with_followers(tokens, slots, next_group, kEventFact, EntityType::EVENT);
 }
 
-void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void facility_rule(const NerKnowledge& ner, Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "facility_rule");
     const std::size_t n = tokens.size();
     // Followers are refused by the organisation test, not the facility test.
@@ -202,7 +207,7 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
 
         if (institution) {
             for (std::size_t k = i + 1; k <= last; ++k) {
-                if (is_org_modifier(tokens[k].text) || is_org_modifier(tokens[k].form)) {
+                if (is_org_modifier(ner, tokens[k].text) || is_org_modifier(ner, tokens[k].form)) {
                     for (std::size_t m = i; m <= last; ++m) {
                         if (slots[m].group == g) slots[m].label = EntityType::ORG;
                     }
@@ -214,7 +219,8 @@ void facility_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     }
 }
 
-void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+void person_gazetteer_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots,
+                           std::int32_t& next_group) {
     check_sizes(tokens, slots, "person_gazetteer_rule");
     const std::size_t n = tokens.size();
     std::size_t i = 0;
@@ -240,9 +246,14 @@ void person_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group)
     }
 }
 
-void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
-    check_sizes(tokens, slots, "place_gazetteer_rule");
-    const GazetteerNames& names = gazetteer_names();
+namespace {
+
+// A name of the Gazetteer makes an entity `label` (confidence 0.7): a single word
+// whose token has `name_fact` first, otherwise a name of up to `longest` tokens
+// joined by single spaces, the longest first, starting at a token with `head_fact`.
+void gazetteer_names_rule(Tokens tokens, Slots slots, std::int32_t& next_group, NerFact name_fact,
+                          NerFact head_fact, const NameSet& names, EntityType label,
+                          std::size_t longest) {
     const std::size_t n = tokens.size();
     std::string joined;  // reused for every multi-token candidate
     std::size_t i = 0;
@@ -252,19 +263,19 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
             ++i;
             continue;
         }
-        if (token.has(kPlaceNameFact)) {
-            label_slot(slots[i], EntityType::LOC, kGazetteerPlaceConfidence, next_group);
+        if (token.has(name_fact)) {
+            label_slot(slots[i], label, kGazetteerConfidence, next_group);
             ++next_group;
             ++i;
             continue;
         }
 
         std::size_t taken = 0;
-        const std::size_t available = std::min(kLongestPlaceName, n - i);
+        const std::size_t available = std::min(longest, n - i);
         // Only a token that begins some multi-word name can start a match.
-        if (available >= 2 && token.has(kPlaceNameHeadFact)) {
+        if (available >= 2 && token.has(head_fact)) {
             // ends[m] is the byte length of the first m texts joined with spaces.
-            std::array<std::size_t, kLongestPlaceName + 1> ends{};
+            std::array<std::size_t, kLongestName + 1> ends{};
             joined.assign(token.text);
             ends[1] = joined.size();
             for (std::size_t m = 2; m <= available; ++m) {
@@ -274,12 +285,12 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
             }
             for (std::size_t m = available; m >= 2; --m) {
                 const std::string_view candidate(joined.data(), ends[m]);
-                if (!names.place_names.contains(candidate)) continue;
+                if (!names.contains(candidate)) continue;
                 const bool free = std::all_of(slots.begin() + i, slots.begin() + i + m,
                                               [](const NerSlot& s) { return is_unlabelled(s); });
                 if (!free) continue;
                 for (std::size_t k = i; k < i + m; ++k) {
-                    label_slot(slots[k], EntityType::LOC, kGazetteerPlaceConfidence, next_group);
+                    label_slot(slots[k], label, kGazetteerConfidence, next_group);
                 }
                 ++next_group;
                 taken = m;
@@ -290,7 +301,23 @@ void place_gazetteer_rule(Tokens tokens, Slots slots, std::int32_t& next_group) 
     }
 }
 
-void norp_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+}  // namespace
+
+void place_gazetteer_rule(const NerKnowledge& ner, Tokens tokens, Slots slots,
+                          std::int32_t& next_group) {
+    check_sizes(tokens, slots, "place_gazetteer_rule");
+    gazetteer_names_rule(tokens, slots, next_group, kPlaceNameFact, kPlaceNameHeadFact,
+                         ner.names().place_names, EntityType::LOC, kLongestPlaceName);
+}
+
+void org_gazetteer_rule(const NerKnowledge& ner, Tokens tokens, Slots slots,
+                        std::int32_t& next_group) {
+    check_sizes(tokens, slots, "org_gazetteer_rule");
+    gazetteer_names_rule(tokens, slots, next_group, kOrgNameFact, kOrgNameHeadFact,
+                         ner.names().organisations.names, EntityType::ORG, kLongestOrgName);
+}
+
+void norp_rule(const NerKnowledge& /*ner*/, Tokens tokens, Slots slots, std::int32_t& next_group) {
     check_sizes(tokens, slots, "norp_rule");
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!is_unlabelled(slots[i])) continue;
@@ -299,41 +326,6 @@ void norp_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
             ++next_group;
         }
     }
-}
-
-namespace {
-
-template <void (*Pass)(Tokens, Slots, std::int32_t&)>
-void on_records(std::span<const TokenAnalysis> tokens, Slots slots, std::int32_t& next_group) {
-    Pass(ner_tokens(tokens), slots, next_group);
-}
-
-}  // namespace
-
-// The passes over analysis records: the same passes over their recognizer records.
-void title_person_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<title_person_rule>(t, s, g);
-}
-void place_trigger_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<place_trigger_rule>(t, s, g);
-}
-void org_trigger_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<org_trigger_rule>(t, s, g);
-}
-void facility_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<facility_rule>(t, s, g);
-}
-void event_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<event_rule>(t, s, g);
-}
-void person_gazetteer_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<person_gazetteer_rule>(t, s, g);
-}
-void place_gazetteer_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<place_gazetteer_rule>(t, s, g);
-}
-void norp_rule(std::span<const TokenAnalysis> t, Slots s, std::int32_t& g) {
-    on_records<norp_rule>(t, s, g);
 }
 
 }  // namespace qalamor

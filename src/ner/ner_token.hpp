@@ -28,6 +28,8 @@ enum NerFact : std::uint32_t {
     kNorpFact = 1u << 12,                // is_norp_word of text or lookup form
     kAffixedFact = 1u << 13,             // has a stem that differs from the text
     kConjunctionStartFact = 1u << 14,    // text begins with the conjunction "و"
+    kOrgNameFact = 1u << 15,             // an organisation name, as places are found
+    kOrgNameHeadFact = 1u << 16,         // text begins some multi-word organisation name
 };
 
 struct NerToken {

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "normalize/arabic.hpp"
-#include "resources/embedded.hpp"
-#include "router/word_map.hpp"
+#include "resources/arabizi_dictionary_data.hpp"
+#include "resources/word_map.hpp"
+#include "tokenizer/special_shapes.hpp"
 #include "tokenizer/tokenizer.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
@@ -141,11 +142,26 @@ bool attaches(std::string_view piece) noexcept {
 
 }  // namespace
 
+ArabiziDictionary ArabiziDictionary::embedded_document() noexcept {
+    ArabiziDictionary dictionary;
+    dictionary.embedded_ = true;
+    return dictionary;
+}
+
 std::size_t ArabiziDictionary::size() const noexcept {
-    return embedded::arabizi_dictionary_size;
+    return embedded_ ? embedded::arabizi_dictionary_size : words_.size();
+}
+
+ArabiziDictionary::Pair ArabiziDictionary::embedded_pair(std::size_t k) noexcept {
+    return {embedded::arabizi_dictionary[k].key, embedded::arabizi_dictionary[k].value};
 }
 
 std::optional<std::string_view> ArabiziDictionary::find(std::string_view word) const noexcept {
+    if (!embedded_) {
+        const std::string_view* found = words_.find(word);
+        if (found == nullptr) return std::nullopt;
+        return *found;
+    }
     const GeneratedTable table{embedded::arabizi_dictionary_slots,
                                embedded::arabizi_dictionary_slots_size,
                                embedded::arabizi_dictionary_hashes};
@@ -153,11 +169,6 @@ std::optional<std::string_view> ArabiziDictionary::find(std::string_view word) c
         table.find(word, [](std::uint32_t i) { return embedded::arabizi_dictionary[i].key; });
     if (k == GeneratedTable::npos) return std::nullopt;
     return embedded::arabizi_dictionary[k].value;
-}
-
-const ArabiziDictionary& arabizi_dictionary() {
-    static const ArabiziDictionary dictionary;
-    return dictionary;
 }
 
 std::string transliterate_word(std::string_view token) {
@@ -200,7 +211,7 @@ std::string transliterate_word(std::string_view token) {
     return collapse_repeats(out);
 }
 
-std::string arabizi_to_arabic(std::string_view text) {
+std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary) {
     if (text.empty()) return {};
 
     std::string lowered(text);
@@ -209,7 +220,6 @@ std::string arabizi_to_arabic(std::string_view text) {
     }
 
     const std::vector<Token> tokens = tokenize(lowered);
-    const ArabiziDictionary& dictionary = arabizi_dictionary();
 
     std::string out;
     out.reserve(lowered.size() * 2);

@@ -8,23 +8,57 @@
 #include <string>
 #include <string_view>
 
+#include "resources/word_map.hpp"
+
 namespace qalamor {
 
-// Arabizi word -> Arabic-script form, read from the embedded dictionary and
-// its hash table generated at build time. Views point into embedded data.
+// Arabizi word -> Arabic-script form: the embedded dictionary, read through
+// its hash table generated at build time, or one filled with add(). Views
+// point into embedded data or into the store of the knowledge that holds it.
 class ArabiziDictionary {
   public:
+    ArabiziDictionary() = default;
+
+    // The embedded dictionary (it holds nothing of its own).
+    static ArabiziDictionary embedded_document() noexcept;
+
+    // Adds `word` with its Arabic-script form; a word added again keeps its
+    // last form. Not for the embedded dictionary.
+    void add(std::string_view word, std::string_view arabic) { words_[word] = arabic; }
+
     std::size_t size() const noexcept;
     // The Arabic-script form of `word` (exact bytes), or nullopt.
     std::optional<std::string_view> find(std::string_view word) const noexcept;
-};
 
-// The process-wide dictionary (it holds nothing of its own).
-const ArabiziDictionary& arabizi_dictionary();
+    // Every word with its form: in document order for the embedded
+    // dictionary, in the order of first addition otherwise.
+    template <class Visit>
+    void for_each(Visit&& visit) const {
+        if (!embedded_) {
+            words_.for_each(visit);
+            return;
+        }
+        for (std::size_t k = 0; k < size(); ++k) {
+            const auto [word, arabic] = embedded_pair(k);
+            visit(word, arabic);
+        }
+    }
+
+  private:
+    struct Pair {
+        std::string_view word;
+        std::string_view arabic;
+    };
+    static Pair embedded_pair(std::size_t k) noexcept;
+
+    WordMap<std::string_view> words_;
+    bool embedded_ = false;
+};
 
 // Letter-by-letter rewriting of one (lowercased) token.
 std::string transliterate_word(std::string_view token);
 
-std::string arabizi_to_arabic(std::string_view text);
+// Rewrites `text`, reading known words from `dictionary`.
+std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary);
 
 }  // namespace qalamor

@@ -5,15 +5,16 @@
 
 namespace qalamor {
 
-NormalizeResult normalize(std::string_view text) {
+NormalizeResult normalize(std::string_view text, const ArabiziDictionary& dictionary) {
     const Script script = detect_script(text);
     switch (script) {
         case Script::arabic:
             return {text, normalize_arabic(text), script, NormalizeMethod::normalize_arabic};
         case Script::latin:
-            return {text, arabizi_to_arabic(text), script, NormalizeMethod::arabizi_to_arabic};
+            return {text, arabizi_to_arabic(text, dictionary), script,
+                    NormalizeMethod::arabizi_to_arabic};
         case Script::mixed:
-            return {text, normalize_arabic(arabizi_to_arabic(text)), script,
+            return {text, normalize_arabic(arabizi_to_arabic(text, dictionary)), script,
                     NormalizeMethod::mixed};
         case Script::unknown:
             break;

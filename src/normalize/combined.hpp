@@ -2,10 +2,12 @@
 // transliteration, both, or nothing by the script of the text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "common/name_table.hpp"
 #include "normalize/script.hpp"
 
 namespace qalamor {
@@ -13,19 +15,20 @@ namespace qalamor {
 // Which normalization was applied.
 enum class NormalizeMethod : std::uint8_t { normalize_arabic, arabizi_to_arabic, mixed, none };
 
+inline constexpr std::size_t kNormalizeMethodCount =
+    static_cast<std::size_t>(NormalizeMethod::none) + 1;
+
+inline constexpr Named<NormalizeMethod> kNormalizeMethodNames[] = {
+    {NormalizeMethod::normalize_arabic, "normalize_arabic"},
+    {NormalizeMethod::arabizi_to_arabic, "arabizi_to_arabic"},
+    {NormalizeMethod::mixed, "mixed"},
+    {NormalizeMethod::none, "none"},
+};
+static_assert(names_every_value(kNormalizeMethodNames, kNormalizeMethodCount));
+
 // "normalize_arabic", "arabizi_to_arabic", "mixed" or "none".
 constexpr std::string_view to_text(NormalizeMethod method) noexcept {
-    switch (method) {
-        case NormalizeMethod::normalize_arabic:
-            return "normalize_arabic";
-        case NormalizeMethod::arabizi_to_arabic:
-            return "arabizi_to_arabic";
-        case NormalizeMethod::mixed:
-            return "mixed";
-        case NormalizeMethod::none:
-            return "none";
-    }
-    return "";
+    return name_in(kNormalizeMethodNames, method);
 }
 
 struct NormalizeResult {
@@ -35,6 +38,10 @@ struct NormalizeResult {
     NormalizeMethod method = NormalizeMethod::none;
 };
 
-NormalizeResult normalize(std::string_view text);
+class ArabiziDictionary;
+
+// Normalizes `text` by its script, transliterating Latin letters with the
+// words of `dictionary`.
+NormalizeResult normalize(std::string_view text, const ArabiziDictionary& dictionary);
 
 }  // namespace qalamor

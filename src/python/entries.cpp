@@ -1,7 +1,8 @@
 // The nine Python functions: each binds and converts its arguments, calls
 // one operation of the core and writes the result as new Python objects.
-// One row per function gives its name and parameter names; the method
-// table, the argument binder and the text signature are all made from it.
+// Their names and parameters come from the table shared with the tool
+// (api/functions.hpp); the method table, the argument binder and the text
+// signature are all made from it, and one row here gives each its body.
 #include "python/entries.hpp"
 
 #include <algorithm>
@@ -12,16 +13,19 @@
 #include <utility>
 #include <vector>
 
+#include "api/functions.hpp"
 #include "codeswitch/codeswitch.hpp"
+#include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
-#include "python/binding.hpp"
+#include "python/arguments.hpp"
+#include "python/boundary.hpp"
+#include "python/conversions.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
-#include "router/lexicon.hpp"
 #include "router/word_analysis.hpp"
 #include "tokenizer/tokenizer.hpp"
 
@@ -58,41 +62,49 @@ struct AnalyzeWriter {
 
 // ---------------------------------------------------------- the functions
 
-Ref analyze(const Arguments& args) {
+// Each body reads the knowledge, if at all, only once its arguments are
+// converted: a function that needs none (tokenize, detect_script,
+// normalize_arabic) never makes the standard knowledge.
+
+Ref analyze(KnowledgeSource knowledge, const Arguments& args) {
     const std::string_view phrase = args.text(0);
     const auto mode = args.optional_text(1);
     const auto fields = args.text_list(2);
-    return std::visit(AnalyzeWriter{}, analyze_phrase(phrase, mode, fields));
+    return std::visit(AnalyzeWriter{}, analyze_phrase(phrase, knowledge.get(), mode, fields));
 }
 
-Ref run_ner(const Arguments& args) {
+Ref run_ner(KnowledgeSource knowledge, const Arguments& args) {
     const std::string_view phrase = args.text(0);
     const auto labels = args.text_list(1);
     const NerConfig config = args.config(2);
-    return record_dict(qalamor::run_ner(phrase, config, labels));
+    return record_dict(qalamor::run_ner(phrase, knowledge.get(), config, labels));
 }
 
-Ref run_codeswitch(const Arguments& args) {
-    return record_dict(analyze_codeswitch(args.text(0)));
+Ref run_codeswitch(KnowledgeSource knowledge, const Arguments& args) {
+    const std::string_view phrase = args.text(0);
+    return record_dict(analyze_codeswitch(phrase, knowledge.get()));
 }
 
-Ref lookup(const Arguments& args) {
-    return record_dict(analyze_word(lexicon(), args.text(0), false, false));
+Ref lookup(KnowledgeSource knowledge, const Arguments& args) {
+    const std::string_view word = args.text(0);
+    return record_dict(analyze_word(knowledge.get().lexicon, word, false, false));
 }
 
-Ref normalize_arabic(const Arguments& args) {
+Ref normalize_arabic(KnowledgeSource, const Arguments& args) {
     return str(qalamor::normalize_arabic(args.text(0)));
 }
 
-Ref arabizi_to_arabic(const Arguments& args) {
-    return str(qalamor::arabizi_to_arabic(args.text(0)));
+Ref arabizi_to_arabic(KnowledgeSource knowledge, const Arguments& args) {
+    const std::string_view text = args.text(0);
+    return str(qalamor::arabizi_to_arabic(text, knowledge.get().arabizi));
 }
 
-Ref normalize(const Arguments& args) {
-    return record_dict(qalamor::normalize(args.text(0)));
+Ref normalize(KnowledgeSource knowledge, const Arguments& args) {
+    const std::string_view text = args.text(0);
+    return record_dict(qalamor::normalize(text, knowledge.get().arabizi));
 }
 
-Ref tokenize(const Arguments& args) {
+Ref tokenize(KnowledgeSource, const Arguments& args) {
     // The tokens become their dictionaries a batch at a time, as the scan
     // meets them: no vector of tokens, nor a copy of any token's text, is
     // made. The dictionaries wait in `dicts` so that the list is made once,
@@ -110,49 +122,63 @@ Ref tokenize(const Arguments& args) {
     return list;
 }
 
-Ref detect_script(const Arguments& args) {
+Ref detect_script(KnowledgeSource, const Arguments& args) {
     return str(to_text(qalamor::detect_script(args.text(0))));
 }
 
 // --------------------------------------------------------------- the table
 
+using api::Function;
+using api::kFunctionCount;
+
 // One function of the module: every parameter after the first is optional
 // and defaults to None.
 struct FunctionRow {
-    const char* name;
-    std::array<const char*, kMaxParameters> parameters;  // unused places are null
-    Ref (*body)(const Arguments&);
+    Function function;
+    Ref (*body)(KnowledgeSource, const Arguments&);
 
-    constexpr std::size_t parameter_count() const {
-        std::size_t n = 0;
-        while (n < parameters.size() && parameters[n] != nullptr) ++n;
-        return n;
-    }
+    constexpr const char* name() const { return api::function_info(function).name; }
     constexpr FunctionSignature signature() const {
-        return {name, std::span<const char* const>(parameters.data(), parameter_count()), 1};
+        const api::ParameterNames& parameters =
+            api::kParameterNames[static_cast<std::size_t>(function)];
+        return {name(), std::span<const char* const>(parameters.names.data(), parameters.count), 1};
     }
 };
 
-// In registration order.
+// In registration order (the order of the module's __all__).
 constexpr FunctionRow kFunctions[] = {
-    {"analyze", {"phrase", "mode", "fields"}, analyze},
-    {"run_ner", {"phrase", "labels", "config"}, run_ner},
-    {"run_codeswitch", {"phrase"}, run_codeswitch},
-    {"lookup", {"word"}, lookup},
-    {"normalize_arabic", {"text"}, normalize_arabic},
-    {"arabizi_to_arabic", {"text"}, arabizi_to_arabic},
-    {"normalize", {"text"}, normalize},
-    {"tokenize", {"text"}, tokenize},
-    {"detect_script", {"text"}, detect_script},
+    {Function::analyze, analyze},
+    {Function::run_ner, run_ner},
+    {Function::run_codeswitch, run_codeswitch},
+    {Function::lookup, lookup},
+    {Function::normalize_arabic, normalize_arabic},
+    {Function::arabizi_to_arabic, arabizi_to_arabic},
+    {Function::normalize, normalize},
+    {Function::tokenize, tokenize},
+    {Function::detect_script, detect_script},
 };
-constexpr std::size_t kFunctionCount = std::size(kFunctions);
+static_assert(api::each_function_once(kFunctions), "every function needs its body here");
 
-// The vector-call entry of row I.
+// The vector-call entry of row I: the module's function, over the standard
+// knowledge.
 template <std::size_t I>
 PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
     return call_entry([&]() -> Ref {
         static constexpr FunctionSignature kSignature = kFunctions[I].signature();
-        return kFunctions[I].body(Arguments(kSignature, args, nargsf, kwnames));
+        return kFunctions[I].body(KnowledgeSource{}, Arguments(kSignature, args, nargsf, kwnames));
+    });
+}
+
+const Knowledge* (*g_knowledge_of)(PyObject* self) = nullptr;
+
+// The same entry as a method of an object that holds its own knowledge.
+template <std::size_t I>
+PyObject* method_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
+                       PyObject* kwnames) {
+    return call_entry([&]() -> Ref {
+        static constexpr FunctionSignature kSignature = kFunctions[I].signature();
+        return kFunctions[I].body(KnowledgeSource{g_knowledge_of(self)},
+                                  Arguments(kSignature, args, nargsf, kwnames));
     });
 }
 
@@ -160,7 +186,7 @@ PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* k
 // reports, and nothing else, as the function's documentation.
 std::string text_signature(const FunctionRow& row) {
     const FunctionSignature sig = row.signature();
-    std::string text = row.name;
+    std::string text = row.name();
     text += '(';
     for (std::size_t p = 0; p < sig.parameters.size(); ++p) {
         if (p > 0) text += ", ";
@@ -171,12 +197,34 @@ std::string text_signature(const FunctionRow& row) {
     return text;
 }
 
+using Entry = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+
 template <std::size_t... I>
 std::array<PyMethodDef, kFunctionCount> make_methods(
-    const std::array<std::string, kFunctionCount>& docs, std::index_sequence<I...>) {
-    return {PyMethodDef{kFunctions[I].name,
-                        reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(entry<I>)),
+    const std::array<std::string, kFunctionCount>& docs,
+    const std::array<Entry, kFunctionCount>& entries, std::index_sequence<I...>) {
+    return {PyMethodDef{kFunctions[I].name(),
+                        reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(entries[I])),
                         METH_FASTCALL | METH_KEYWORDS, docs[I].c_str()}...};
+}
+
+template <std::size_t... I>
+constexpr std::array<Entry, kFunctionCount> function_entries(std::index_sequence<I...>) {
+    return {entry<I>...};
+}
+
+template <std::size_t... I>
+constexpr std::array<Entry, kFunctionCount> method_entries(std::index_sequence<I...>) {
+    return {method_entry<I>...};
+}
+
+const std::array<std::string, kFunctionCount>& docs() {
+    static const std::array<std::string, kFunctionCount> texts = [] {
+        std::array<std::string, kFunctionCount> made;
+        for (std::size_t i = 0; i < kFunctionCount; ++i) made[i] = text_signature(kFunctions[i]);
+        return made;
+    }();
+    return texts;
 }
 
 }  // namespace
@@ -184,13 +232,17 @@ std::array<PyMethodDef, kFunctionCount> make_methods(
 std::span<const PyMethodDef> method_table() {
     // Made once; the interpreter keeps pointers to the entries and their
     // documentation for the life of the process.
-    static const std::array<std::string, kFunctionCount> docs = [] {
-        std::array<std::string, kFunctionCount> texts;
-        for (std::size_t i = 0; i < kFunctionCount; ++i) texts[i] = text_signature(kFunctions[i]);
-        return texts;
-    }();
     static const std::array<PyMethodDef, kFunctionCount> methods =
-        make_methods(docs, std::make_index_sequence<kFunctionCount>{});
+        make_methods(docs(), function_entries(std::make_index_sequence<kFunctionCount>{}),
+                     std::make_index_sequence<kFunctionCount>{});
+    return methods;
+}
+
+std::span<const PyMethodDef> knowledge_method_table(const Knowledge* (*knowledge_of)(PyObject*)) {
+    g_knowledge_of = knowledge_of;
+    static const std::array<PyMethodDef, kFunctionCount> methods =
+        make_methods(docs(), method_entries(std::make_index_sequence<kFunctionCount>{}),
+                     std::make_index_sequence<kFunctionCount>{});
     return methods;
 }
 

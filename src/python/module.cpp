@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "python/binding.hpp"
+#include "python/boundary.hpp"
 #include "python/entries.hpp"
 
 #ifndef QALAMOR_VERSION

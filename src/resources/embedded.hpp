@@ -1,12 +1,10 @@
 // Shapes of the JSON resources compiled into the module. The definitions are
-// generated at build time by tools/embed_resource.py from the files in data/;
-// each run-time structure (map, set or index) is built from them on first use
-// (the hash tables of the lexicon, the Arabizi dictionary and the semantic
+// generated at build time by tools/embed_resource.py from the files in data/,
+// each declared in its generated header resources/NAME_data.hpp;
+// the standard knowledge (knowledge/knowledge.hpp) is made from them on first
+// use (the hash tables of the lexicon, the Arabizi dictionary and the semantic
 // vocabulary come ready-made: of the lexicon, only its readings are converted)
-// by its own accessor (lexicon(), arabizi_dictionary(), vocabulary(),
-// gazetteer_names(), gazetteer_groups()), which the stage that reads it calls
-// itself. Only the lexicon is also taken as an argument, by the functions
-// that are told which lexicon to consult.
+// and handed to every stage by its caller.
 #pragma once
 
 #include <cstddef>
@@ -66,27 +64,5 @@ struct StringList {
     const std::string_view* begin() const noexcept { return items; }
     const std::string_view* end() const noexcept { return items + size; }
 };
-
-// data/arabizi_dictionary.json, in document order, with its keys' hash table
-// (laid out as the lexicon's, below).
-extern const StringPair arabizi_dictionary[];
-extern const std::size_t arabizi_dictionary_size;
-extern const std::uint64_t arabizi_dictionary_hashes[];
-extern const std::uint32_t arabizi_dictionary_slots[];
-extern const std::size_t arabizi_dictionary_slots_size;
-
-// data/master.json, in document order; every distinct text once in lexicon_text.
-extern const char lexicon_text[];
-extern const LexiconKey lexicon_keys[];
-extern const std::size_t lexicon_keys_size;
-extern const LexiconEntry lexicon_entries[];
-extern const std::size_t lexicon_entries_size;
-// The keys' hash table, laid out by the generator: lexicon_hashes[k] is
-// word_hash (router/word_map.hpp) of key k; lexicon_slots (a power of two in
-// size, at most half full) is probed linearly from hash & (size - 1), each
-// slot holding 1 + a key index, or 0 when empty.
-extern const std::uint64_t lexicon_hashes[];
-extern const std::uint32_t lexicon_slots[];
-extern const std::size_t lexicon_slots_size;
 
 }  // namespace qalamor::embedded

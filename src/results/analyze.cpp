@@ -2,32 +2,13 @@
 
 #include <utility>
 
-#include "router/lexicon.hpp"
+#include "knowledge/knowledge.hpp"
 #include "router/router.hpp"
 
 namespace qalamor {
 
 std::optional<TokenField> token_field_named(std::string_view name) noexcept {
-    struct Named {
-        std::string_view name;
-        TokenField field;
-    };
-    static constexpr Named kFields[] = {
-        {"token", TokenField::token},
-        {"index", TokenField::index},
-        {"char_offset", TokenField::char_offset},
-        {"entries", TokenField::entries},
-        {"stem", TokenField::stem},
-        {"semantic", TokenField::semantic},
-        {"confidence", TokenField::confidence},
-        {"lang", TokenField::lang},
-        {"latin", TokenField::latin},
-        {"category", TokenField::category},
-    };
-    for (const Named& candidate : kFields) {
-        if (candidate.name.size() == name.size() && candidate.name == name) return candidate.field;
-    }
-    return std::nullopt;
+    return value_named(kTokenFieldNames, name);
 }
 
 std::vector<TokenField> selected_fields(const std::vector<std::string>& names) {
@@ -44,12 +25,16 @@ std::vector<TokenField> selected_fields(const std::vector<std::string>& names) {
     return selected;
 }
 
-AnalyzeResult analyze_phrase(std::string_view phrase, std::optional<std::string_view> mode,
+AnalyzeResult analyze_phrase(std::string_view phrase, const Knowledge& knowledge,
+                             std::optional<std::string_view> mode,
                              const std::optional<std::vector<std::string>>& fields) {
-    if (mode == "codeswitch") return analyze_codeswitch(phrase);
-    if (mode == "ner") return run_entity_recognition(phrase, NerConfig{});
-    std::vector<TokenAnalysis> records = route_phrase(phrase, lexicon(), NerConfig{});
-    if (mode == "compact") return CompactRecords{std::move(records)};
+    const std::optional<AnalyzeMode> named =
+        mode ? value_named(kAnalyzeModeNames, *mode) : std::nullopt;
+    if (named == AnalyzeMode::codeswitch) return analyze_codeswitch(phrase, knowledge);
+    if (named == AnalyzeMode::ner) return run_entity_recognition(phrase, knowledge, NerConfig{});
+    std::vector<TokenAnalysis> records =
+        route_phrase(phrase, knowledge.lexicon, knowledge.vocabulary, NerConfig{});
+    if (named == AnalyzeMode::compact) return CompactRecords{std::move(records)};
     if (!fields) return TokenRecords{std::move(records)};
     return SelectedRecords{std::move(records), selected_fields(*fields)};
 }

@@ -4,6 +4,7 @@
 // writes the result it gets (see results/fields.hpp).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "codeswitch/codeswitch.hpp"
+#include "common/name_table.hpp"
+#include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
 #include "results/fields.hpp"
 #include "router/records.hpp"
@@ -36,6 +39,17 @@ struct SelectedRecords {
 using AnalyzeResult =
     std::variant<TokenRecords, CompactRecords, SelectedRecords, NerResult, CodeSwitchResult>;
 
+// The modes of analyze, besides none.
+enum class AnalyzeMode : std::uint8_t { compact, ner, codeswitch };
+inline constexpr std::size_t kAnalyzeModeCount =
+    static_cast<std::size_t>(AnalyzeMode::codeswitch) + 1;
+inline constexpr Named<AnalyzeMode> kAnalyzeModeNames[] = {
+    {AnalyzeMode::compact, "compact"},
+    {AnalyzeMode::ner, "ner"},
+    {AnalyzeMode::codeswitch, "codeswitch"},
+};
+static_assert(names_every_value(kAnalyzeModeNames, kAnalyzeModeCount));
+
 // The selectable key named exactly `name`, if any.
 std::optional<TokenField> token_field_named(std::string_view name) noexcept;
 
@@ -45,8 +59,10 @@ std::optional<TokenField> token_field_named(std::string_view name) noexcept;
 std::vector<TokenField> selected_fields(const std::vector<std::string>& names);
 
 // The analysis `mode` names: "codeswitch", "ner", "compact"; any other text
-// or none gives the token records, cut down to `fields` when given.
-AnalyzeResult analyze_phrase(std::string_view phrase, std::optional<std::string_view> mode,
+// or none gives the token records, cut down to `fields` when given. Every
+// stage reads words with `knowledge`.
+AnalyzeResult analyze_phrase(std::string_view phrase, const Knowledge& knowledge,
+                             std::optional<std::string_view> mode,
                              const std::optional<std::vector<std::string>>& fields);
 
 }  // namespace qalamor

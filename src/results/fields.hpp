@@ -19,7 +19,8 @@
 //   - std::vector<X>: a list, one X per item in order;
 //   - another record type: a nested object, through its own for_each_field
 //     (Record below).
-// The value lives at least until the visitor returns.
+// The value lives at least until the visitor returns. write_value (at the
+// end) sorts a value into these kinds once for every writer.
 //
 // Records whose result is a list of token records (analyze without a mode,
 // its compact mode and its selected keys) are described per token here; the
@@ -34,9 +35,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "codeswitch/codeswitch.hpp"
+#include "common/name_table.hpp"
 #include "ner/ner_driver.hpp"
 #include "normalize/combined.hpp"
 #include "router/records.hpp"
@@ -228,6 +231,22 @@ enum class TokenField : std::uint8_t {
     category,
 };
 
+inline constexpr std::size_t kTokenFieldCount = static_cast<std::size_t>(TokenField::category) + 1;
+
+inline constexpr Named<TokenField> kTokenFieldNames[] = {
+    {TokenField::token, "token"},
+    {TokenField::index, "index"},
+    {TokenField::char_offset, "char_offset"},
+    {TokenField::entries, "entries"},
+    {TokenField::stem, "stem"},
+    {TokenField::semantic, "semantic"},
+    {TokenField::confidence, "confidence"},
+    {TokenField::lang, "lang"},
+    {TokenField::latin, "latin"},
+    {TokenField::category, "category"},
+};
+static_assert(names_every_value(kTokenFieldNames, kTokenFieldCount));
+
 // A token record cut down to the selected keys, in the order given.
 struct SelectedFields {
     const TokenAnalysis& record;
@@ -357,5 +376,55 @@ template <class T>
 concept TextValue = requires(const T& value) {
     { to_text(value) } -> std::convertible_to<std::string_view>;
 };
+
+template <class T>
+inline constexpr bool kIsOptional = false;
+template <class T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
+
+template <class T>
+inline constexpr bool kIsVector = false;
+template <class T, class A>
+inline constexpr bool kIsVector<std::vector<T, A>> = true;
+
+// ---------------------------------------------------------- writing values
+
+// Writes one value of a record description through `writer`, which decides
+// how each kind of value is written (a Python object, JSON text...):
+//   writer.boolean(bool), writer.integer(std::uint64_t), writer.real(double),
+//   writer.text(std::string_view), writer.null() for an absent optional,
+//   writer.list(const std::vector<X>&), which writes each item (through
+//   write_value again), and writer.record(const R&), which visits the
+//   record's fields. A labelled value goes to writer.label(value) when the
+//   writer has it, else to writer.text(to_text(value)). A value of any other
+//   type goes to writer.other(value), for the writers that know more types.
+// Returns what the writer's member returns.
+template <class Writer, class T>
+decltype(auto) write_value(Writer&& writer, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return writer.boolean(value);
+    } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+        return writer.integer(static_cast<std::uint64_t>(value));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return writer.real(static_cast<double>(value));
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        return writer.text(std::string_view(value));
+    } else if constexpr (kIsOptional<T>) {
+        if (value) return write_value(writer, *value);
+        return writer.null();
+    } else if constexpr (kIsVector<T>) {
+        return writer.list(value);
+    } else if constexpr (TextValue<T>) {
+        if constexpr (requires { writer.label(value); }) {
+            return writer.label(value);
+        } else {
+            return writer.text(to_text(value));
+        }
+    } else if constexpr (Record<T>) {
+        return writer.record(value);
+    } else {
+        return writer.other(value);
+    }
+}
 
 }  // namespace qalamor

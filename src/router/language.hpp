@@ -6,8 +6,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "common/name_table.hpp"
 
 namespace qalamor {
 
@@ -29,28 +32,18 @@ inline constexpr std::array<Language, 8> kNamedLanguages = {
     Language::num,    Language::punct, Language::other, Language::unknown,
 };
 
+inline constexpr std::size_t kLanguageCount = static_cast<std::size_t>(Language::unlisted) + 1;
+
+// An unlisted language has no name of its own: its label carries its text.
+inline constexpr Named<Language> kLanguageNames[] = {
+    {Language::darija, "darija"}, {Language::fr, "fr"},           {Language::en, "en"},
+    {Language::es, "es"},         {Language::num, "num"},         {Language::punct, "punct"},
+    {Language::other, "other"},   {Language::unknown, "unknown"}, {Language::unlisted, ""},
+};
+static_assert(names_every_value(kLanguageNames, kLanguageCount));
+
 constexpr std::string_view to_text(Language language) noexcept {
-    switch (language) {
-        case Language::darija:
-            return "darija";
-        case Language::fr:
-            return "fr";
-        case Language::en:
-            return "en";
-        case Language::es:
-            return "es";
-        case Language::num:
-            return "num";
-        case Language::punct:
-            return "punct";
-        case Language::other:
-            return "other";
-        case Language::unknown:
-            return "unknown";
-        case Language::unlisted:
-            break;
-    }
-    return "";
+    return name_in(kLanguageNames, language);
 }
 
 // A language as results show it: one of the eight, or, for

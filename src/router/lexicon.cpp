@@ -1,10 +1,10 @@
-// The process-wide lexicon, made on first use from the embedded document.
+// The lexicon: the embedded document's, and those filled by add().
 #include "router/lexicon.hpp"
 
 #include <cstdint>
 #include <iterator>
 
-#include "resources/embedded.hpp"
+#include "resources/master_data.hpp"
 
 namespace qalamor {
 
@@ -35,10 +35,12 @@ std::string_view text(embedded::TextRef ref) noexcept {
 
 }  // namespace
 
-Lexicon::Lexicon(EmbeddedDocument) : embedded_(true) {
+Lexicon Lexicon::embedded_document() {
+    Lexicon lex;
+    lex.embedded_ = true;
     // Readings are stored in document order, so a key's readings keep the
     // indices [first, first + count) of the embedded entries.
-    readings_.reserve(embedded::lexicon_entries_size);
+    lex.readings_.reserve(embedded::lexicon_entries_size);
     // Every distinct text is stored once, so equal languages have equal
     // places in the text: the label of each place is looked up once and
     // kept in a small table (a handful of languages recur throughout).
@@ -62,7 +64,7 @@ Lexicon::Lexicon(EmbeddedDocument) : embedded_(true) {
     };
     for (std::size_t e = 0; e < embedded::lexicon_entries_size; ++e) {
         const embedded::LexiconEntry& row = embedded::lexicon_entries[e];
-        readings_.push_back(Entry{
+        lex.readings_.push_back(Entry{
             label_of(row.lang),
             row.has_latin_word ? std::optional<std::string_view>(text(row.latin_word))
                                : std::nullopt,
@@ -70,6 +72,20 @@ Lexicon::Lexicon(EmbeddedDocument) : embedded_(true) {
             text(row.category),
         });
     }
+    return lex;
+}
+
+std::size_t Lexicon::size() const noexcept {
+    return embedded_ ? embedded::lexicon_keys_size : keys_.size();
+}
+
+std::size_t Lexicon::embedded_size() noexcept {
+    return embedded::lexicon_keys_size;
+}
+
+Lexicon::EmbeddedKey Lexicon::embedded_key(std::size_t k) noexcept {
+    const embedded::LexiconKey& row = embedded::lexicon_keys[k];
+    return {text(row.key), row.first, row.count};
 }
 
 std::optional<std::span<const Entry>> Lexicon::find_embedded(std::string_view key) const noexcept {
@@ -80,13 +96,6 @@ std::optional<std::span<const Entry>> Lexicon::find_embedded(std::string_view ke
     if (k == GeneratedTable::npos) return std::nullopt;
     const embedded::LexiconKey& row = embedded::lexicon_keys[k];
     return std::span<const Entry>(readings_.data() + row.first, row.count);
-}
-
-const Lexicon& lexicon() {
-    // Function-local static: a thread-safe one-time initialisation; a
-    // concurrent first caller waits for it.
-    static const Lexicon instance{Lexicon::EmbeddedDocument{}};
-    return instance;
 }
 
 }  // namespace qalamor

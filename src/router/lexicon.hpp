@@ -1,7 +1,7 @@
 // The lexicon: Arabic-script words and expressions of Darija with their
 // readings (language of origin, Latin source word, weight, category).
-// The process-wide one is made once per process from the embedded lexicon
-// document, whose key hash table is generated at build time; read-only after.
+// The standard one is made from the embedded lexicon document, whose key hash
+// table is generated at build time; others are filled with add().
 #pragma once
 
 #include <cstdint>
@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/word_map.hpp"
 #include "router/language.hpp"
-#include "router/word_map.hpp"
 
 namespace qalamor {
 
 // One reading of a word. The strings point into embedded data that lives for
-// the whole process.
+// the whole process, or into the store of the knowledge that holds the lexicon.
 struct Entry {
     LanguageLabel lang;
     std::optional<std::string_view> latin_word;
@@ -27,15 +27,19 @@ struct Entry {
 
 // Keys (views whose bytes outlive the lexicon) with their readings, all
 // readings kept in one array. A lexicon made with add() indexes its keys in a
-// WordMap; the process-wide one probes the embedded, generated hash table.
+// WordMap; the embedded document's probes its generated hash table.
 class Lexicon {
   public:
     Lexicon() = default;
 
+    // The embedded document's lexicon: its readings converted in document
+    // order, its keys left in the generated table.
+    static Lexicon embedded_document();
+
     void reserve(std::size_t keys, std::size_t readings);
 
     // Adds `key` with its readings; a key added again keeps its last readings.
-    // Not for the process-wide lexicon, which is const.
+    // Not for the embedded document's lexicon.
     void add(std::string_view key, std::span<const Entry> readings);
     void add(std::string_view key, std::initializer_list<Entry> readings) {
         add(key, std::span<const Entry>(readings.begin(), readings.size()));
@@ -45,12 +49,33 @@ class Lexicon {
     // key may have no readings.
     std::optional<std::span<const Entry>> find(std::string_view key) const noexcept;
 
+    // The number of keys.
+    std::size_t size() const noexcept;
+
+    // Every key with its readings: in document order for the embedded
+    // document's lexicon, in the order of first addition otherwise.
+    template <class Visit>
+    void for_each(Visit&& visit) const {
+        if (embedded_) {
+            for (std::size_t k = 0; k < embedded_size(); ++k) {
+                const auto [key, first, count] = embedded_key(k);
+                visit(key, std::span<const Entry>(readings_.data() + first, count));
+            }
+            return;
+        }
+        keys_.for_each([&](std::string_view key, const Readings& r) {
+            visit(key, std::span<const Entry>(readings_.data() + r.first, r.count));
+        });
+    }
+
   private:
-    friend const Lexicon& lexicon();
-    struct EmbeddedDocument {};
-    // The embedded document's lexicon: its readings converted in document
-    // order, its keys left in the generated table.
-    explicit Lexicon(EmbeddedDocument);
+    struct EmbeddedKey {
+        std::string_view key;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    static std::size_t embedded_size() noexcept;
+    static EmbeddedKey embedded_key(std::size_t k) noexcept;
 
     std::optional<std::span<const Entry>> find_embedded(std::string_view key) const noexcept;
 
@@ -62,10 +87,6 @@ class Lexicon {
     std::vector<Entry> readings_;
     bool embedded_ = false;
 };
-
-// The process-wide lexicon, made on first use under a one-time initialisation
-// (which converts the readings only: the key table is constant data).
-const Lexicon& lexicon();
 
 // The readings of `key` (exact bytes), or nullopt.
 inline std::optional<std::span<const Entry>> lexicon_find(const Lexicon& lex,

@@ -18,12 +18,13 @@ constexpr double kLabelledConfidence = 0.6;
 // Runs the semantic tagger over the token texts and calls `apply(j, label)`
 // for each label it gives, less TIME and DATE when temporal tags are off.
 template <class Apply>
-void tag_tokens(const std::vector<Token>& tokens, const NerConfig& config, Apply apply) {
+void tag_tokens(const std::vector<Token>& tokens, const SemanticVocabulary& vocab,
+                const NerConfig& config, Apply apply) {
     // The tagger reads views of the token texts; the tokens outlive the call.
     std::vector<std::string_view> texts;
     texts.reserve(tokens.size());
     for (const Token& token : tokens) texts.emplace_back(token.text);
-    const SemanticLabels labels = tag_semantics(std::span<const std::string_view>(texts));
+    const SemanticLabels labels = tag_semantics(std::span<const std::string_view>(texts), vocab);
     if (labels.size() > tokens.size()) {
         throw InternalError("semantic tagger returned more labels than tokens");
     }
@@ -41,7 +42,7 @@ void tag_tokens(const std::vector<Token>& tokens, const NerConfig& config, Apply
 }  // namespace
 
 std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& lex,
-                                        const NerConfig& config) {
+                                        const SemanticVocabulary& vocab, const NerConfig& config) {
     const std::vector<Token> tokens = tokenize(phrase);
     std::vector<TokenAnalysis> records;
     records.reserve(tokens.size());
@@ -55,7 +56,7 @@ std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& 
     }
     if (config.disable_semantic) return records;
 
-    tag_tokens(tokens, config, [&](std::size_t j, SemanticLabel label) {
+    tag_tokens(tokens, vocab, config, [&](std::size_t j, SemanticLabel label) {
         TokenAnalysis& record = records[j];
         if (record.semantic) return;
         record.semantic = label;
@@ -66,7 +67,7 @@ std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& 
 }
 
 RoutedPhrase route_phrase_stems(std::string_view phrase, const Lexicon& lex,
-                                const NerConfig& config) {
+                                const SemanticVocabulary& vocab, const NerConfig& config) {
     RoutedPhrase routed;
     routed.tokens = tokenize(phrase);
     const std::size_t n = routed.tokens.size();
@@ -92,7 +93,7 @@ RoutedPhrase route_phrase_stems(std::string_view phrase, const Lexicon& lex,
     }
     if (config.disable_semantic) return routed;
 
-    tag_tokens(routed.tokens, config, [&](std::size_t j, SemanticLabel label) {
+    tag_tokens(routed.tokens, vocab, config, [&](std::size_t j, SemanticLabel label) {
         if (!routed.words[j].semantic) routed.words[j].semantic = label;
     });
     return routed;

@@ -1,6 +1,6 @@
 // The token analysis pipeline: tokenizes a phrase, analyses every token
 // against the lexicon, marks punctuation and merges the semantic tagger's
-// labels into one record per token.
+// labels (from the word tables of the vocabulary) into one record per token.
 #pragma once
 
 #include <optional>
@@ -15,8 +15,10 @@
 
 namespace qalamor {
 
+class SemanticVocabulary;
+
 std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& lex,
-                                        const NerConfig& config);
+                                        const SemanticVocabulary& vocab, const NerConfig& config);
 
 // The same pipeline reduced to what the named-entity recognizer reads: each
 // token with its stem and semantic label, without the lexicon readings or the
@@ -40,6 +42,6 @@ struct RoutedPhrase {
 };
 
 RoutedPhrase route_phrase_stems(std::string_view phrase, const Lexicon& lex,
-                                const NerConfig& config);
+                                const SemanticVocabulary& vocab, const NerConfig& config);
 
 }  // namespace qalamor

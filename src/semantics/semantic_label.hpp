@@ -3,8 +3,11 @@
 // result is written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "common/name_table.hpp"
 
 namespace qalamor {
 
@@ -25,38 +28,22 @@ enum class SemanticLabel : std::uint8_t {
     ADDRESS,
 };
 
+inline constexpr std::size_t kSemanticLabelCount =
+    static_cast<std::size_t>(SemanticLabel::ADDRESS) + 1;
+
+inline constexpr Named<SemanticLabel> kSemanticLabelNames[] = {
+    {SemanticLabel::PUNCT, "PUNCT"},       {SemanticLabel::EMAIL, "EMAIL"},
+    {SemanticLabel::URL, "URL"},           {SemanticLabel::PHONE, "PHONE"},
+    {SemanticLabel::PERCENT, "PERCENT"},   {SemanticLabel::DATE, "DATE"},
+    {SemanticLabel::DECIMAL, "DECIMAL"},   {SemanticLabel::CARDINAL, "CARDINAL"},
+    {SemanticLabel::TIME, "TIME"},         {SemanticLabel::MONEY, "MONEY"},
+    {SemanticLabel::MEASURE, "MEASURE"},   {SemanticLabel::ORDINAL, "ORDINAL"},
+    {SemanticLabel::FRACTION, "FRACTION"}, {SemanticLabel::ADDRESS, "ADDRESS"},
+};
+static_assert(names_every_value(kSemanticLabelNames, kSemanticLabelCount));
+
 constexpr std::string_view to_text(SemanticLabel label) noexcept {
-    switch (label) {
-        case SemanticLabel::PUNCT:
-            return "PUNCT";
-        case SemanticLabel::EMAIL:
-            return "EMAIL";
-        case SemanticLabel::URL:
-            return "URL";
-        case SemanticLabel::PHONE:
-            return "PHONE";
-        case SemanticLabel::PERCENT:
-            return "PERCENT";
-        case SemanticLabel::DATE:
-            return "DATE";
-        case SemanticLabel::DECIMAL:
-            return "DECIMAL";
-        case SemanticLabel::CARDINAL:
-            return "CARDINAL";
-        case SemanticLabel::TIME:
-            return "TIME";
-        case SemanticLabel::MONEY:
-            return "MONEY";
-        case SemanticLabel::MEASURE:
-            return "MEASURE";
-        case SemanticLabel::ORDINAL:
-            return "ORDINAL";
-        case SemanticLabel::FRACTION:
-            return "FRACTION";
-        case SemanticLabel::ADDRESS:
-            return "ADDRESS";
-    }
-    return "";
+    return name_in(kSemanticLabelNames, label);
 }
 
 }  // namespace qalamor

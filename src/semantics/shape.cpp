@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "resources/semantic_words_data.hpp"
+#include "semantics/vocabulary.hpp"
+#include "tokenizer/special_shapes.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"
@@ -148,10 +149,10 @@ bool is_phone_number(std::string_view text) {
     return has_moroccan_phone_prefix(std::string_view(first, 3));
 }
 
-bool is_percentage(std::string_view text) {
+bool is_percentage(std::string_view text, const SemanticVocabulary& vocab) {
     if (text.empty()) return false;
     if (text.back() == '%' || text.ends_with(kArabicPercent)) return true;
-    for (std::string_view word : embedded::semantic_percent_words) {
+    for (std::string_view word : vocab.list(SemanticList::percent_words)) {
         if (text == word) return true;
     }
     return false;
@@ -210,8 +211,8 @@ bool is_clock_time_with_suffix(std::string_view text) {
 }
 
 // "8دالصباح", "١٠دالليل": digits fused with a day-part phrase.
-bool is_number_with_day_part(std::string_view text) {
-    for (std::string_view phrase : embedded::semantic_day_part_phrases) {
+bool is_number_with_day_part(std::string_view text, const SemanticVocabulary& vocab) {
+    for (std::string_view phrase : vocab.list(SemanticList::day_part_phrases)) {
         if (text.size() > phrase.size() && text.ends_with(phrase) &&
             all_digits(text.substr(0, text.size() - phrase.size()))) {
             return true;
@@ -222,7 +223,8 @@ bool is_number_with_day_part(std::string_view text) {
 
 }  // namespace
 
-std::optional<SemanticLabel> classify_shape(std::string_view text) {
+std::optional<SemanticLabel> classify_shape(std::string_view text,
+                                            const SemanticVocabulary& vocab) {
     if (all_punctuation(text)) return SemanticLabel::PUNCT;
     const ByteFacts facts = byte_facts(text);
     if (facts.at_sign && has_email_shape(text)) return SemanticLabel::EMAIL;
@@ -234,7 +236,7 @@ std::optional<SemanticLabel> classify_shape(std::string_view text) {
     // decimal ("٫" alone) and the decade with the article ("التسعينات") can
     // match such a text, so the others are skipped for it.
     if (!facts.digit) {
-        if (is_percentage(text)) return SemanticLabel::PERCENT;
+        if (is_percentage(text, vocab)) return SemanticLabel::PERCENT;
         // Without digits a decimal is a separator alone, and a decade the
         // article form.
         if (text == kArabicDecimalSeparator || text == ".") return SemanticLabel::DECIMAL;
@@ -242,7 +244,7 @@ std::optional<SemanticLabel> classify_shape(std::string_view text) {
         return std::nullopt;
     }
     if (is_phone_number(text)) return SemanticLabel::PHONE;
-    if (is_percentage(text)) return SemanticLabel::PERCENT;
+    if (is_percentage(text, vocab)) return SemanticLabel::PERCENT;
     if (is_year_range(text)) return SemanticLabel::DATE;
     if (is_decimal(text)) return SemanticLabel::DECIMAL;
     if (const auto year = four_digit_number(text, false); year && is_year(*year)) {
@@ -252,7 +254,7 @@ std::optional<SemanticLabel> classify_shape(std::string_view text) {
     if (is_clock_time(text)) return SemanticLabel::TIME;
     if (is_decade(text)) return SemanticLabel::DATE;
     if (is_clock_time_with_suffix(text)) return SemanticLabel::TIME;
-    if (is_number_with_day_part(text)) return SemanticLabel::TIME;
+    if (is_number_with_day_part(text, vocab)) return SemanticLabel::TIME;
     return std::nullopt;
 }
 

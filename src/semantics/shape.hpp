@@ -11,9 +11,12 @@
 
 namespace qalamor {
 
+class SemanticVocabulary;
+
 // Tries the shape rules in a fixed order and returns the label of the first
-// that matches, or no label. Pure; never fails. Digits are ASCII 0-9 and the
-// Arabic-Indic digits U+0660-U+0669.
-std::optional<SemanticLabel> classify_shape(std::string_view text);
+// that matches, or no label; the percent words and day-part phrases are those
+// of `vocab`. Pure; never fails. Digits are ASCII 0-9 and the Arabic-Indic
+// digits U+0660-U+0669.
+std::optional<SemanticLabel> classify_shape(std::string_view text, const SemanticVocabulary& vocab);
 
 }  // namespace qalamor

@@ -49,7 +49,7 @@ struct Position {
 
 // R1: "2 ساعات", "نص ساعة".
 bool duration_rule(Position& p) {
-    if (!p.word.has(SemanticTable::duration_words)) return false;
+    if (!p.word.has(SemanticList::duration_words)) return false;
     p.set(SemanticLabel::TIME,
           p.prev_is(SemanticLabel::DECIMAL, SemanticLabel::CARDINAL, SemanticLabel::FRACTION));
     return true;
@@ -58,17 +58,17 @@ bool duration_rule(Position& p) {
 // R2: "10 د الصباح". The only rule that lets the next ones try when its
 // conditions fail.
 bool connector_day_part_rule(Position& p) {
-    if (!p.word.has(FixedWordList::genitive_connectors) || !p.has_prev() || !p.has_next()) {
+    if (!p.word.has(SemanticList::genitive_connectors) || !p.has_prev() || !p.has_next()) {
         return false;
     }
-    if (!p.prev_numeric() || !p.next_word().has(SemanticTable::day_part_words)) return false;
+    if (!p.prev_numeric() || !p.next_word().has(SemanticList::day_part_words)) return false;
     p.set(SemanticLabel::TIME, true);
     p.labels[p.i + 1] = SemanticLabel::TIME;
     return true;
 }
 
 // The word of `Table` takes `Label`, and so does a number right before it.
-template <SemanticTable Table, SemanticLabel Label>
+template <SemanticList Table, SemanticLabel Label>
 bool word_with_number_rule(Position& p) {
     if (!p.word.has(Table)) return false;
     p.set(Label, p.prev_numeric());
@@ -77,7 +77,7 @@ bool word_with_number_rule(Position& p) {
 
 // The word of `Table` and a number right before it take `Label`; without the
 // number the word stays unlabelled.
-template <SemanticTable Table, SemanticLabel Label>
+template <SemanticList Table, SemanticLabel Label>
 bool number_and_word_rule(Position& p) {
     if (!p.word.has(Table)) return false;
     if (p.prev_numeric()) p.set(Label, true);
@@ -86,15 +86,15 @@ bool number_and_word_rule(Position& p) {
 
 // R3: "8 دالصباح".
 constexpr auto day_part_phrase_rule =
-    word_with_number_rule<SemanticTable::day_part_phrases, SemanticLabel::TIME>;
+    word_with_number_rule<SemanticList::day_part_phrases, SemanticLabel::TIME>;
 
 // R4: "10 الصباح".
 constexpr auto day_part_rule =
-    number_and_word_rule<SemanticTable::day_part_words, SemanticLabel::TIME>;
+    number_and_word_rule<SemanticList::day_part_words, SemanticLabel::TIME>;
 
 // R5: "الساعة 5".
 bool hour_noun_rule(Position& p) {
-    if (!p.word.has(FixedWordList::hour_nouns)) return false;
+    if (!p.word.has(SemanticList::hour_nouns)) return false;
     if (p.next_is(SemanticLabel::DECIMAL, SemanticLabel::CARDINAL)) {
         p.set_with_next(SemanticLabel::TIME);
     }
@@ -103,8 +103,8 @@ bool hour_noun_rule(Position& p) {
 
 // R6: "منتصف الليل".
 bool midnight_rule(Position& p) {
-    if (!p.word.has(FixedWordList::middle_word) || !p.has_next()) return false;
-    if (p.next_word().has(FixedWordList::night_day_nouns)) p.set_with_next(SemanticLabel::TIME);
+    if (!p.word.has(SemanticList::middle_word) || !p.has_next()) return false;
+    if (p.next_word().has(SemanticList::night_day_nouns)) p.set_with_next(SemanticLabel::TIME);
     return true;
 }
 
@@ -112,15 +112,15 @@ bool midnight_rule(Position& p) {
 // preposition (or first in the phrase) or followed by a connector, a day part
 // or "and a half".
 bool clock_hour_rule(Position& p) {
-    if (!p.word.has(SemanticTable::clock_hour_words)) return false;
-    const bool introduced = !p.has_prev() || p.prev_word().has(FixedWordList::time_prepositions);
+    if (!p.word.has(SemanticList::clock_hour_words)) return false;
+    const bool introduced = !p.has_prev() || p.prev_word().has(SemanticList::time_prepositions);
     bool followed = false;
     if (!introduced && p.has_next()) {
         const WordClasses after = p.next_word();
-        followed = after.has(FixedWordList::genitive_connectors) ||
-                   after.has(SemanticTable::day_part_words) ||
-                   after.has(FixedWordList::and_fraction_words) ||
-                   after.has(SemanticTable::day_part_phrases);
+        followed = after.has(SemanticList::genitive_connectors) ||
+                   after.has(SemanticList::day_part_words) ||
+                   after.has(SemanticList::and_fraction_words) ||
+                   after.has(SemanticList::day_part_phrases);
     }
     if (introduced || followed) p.labels[p.i] = SemanticLabel::TIME;
     return true;
@@ -128,7 +128,7 @@ bool clock_hour_rule(Position& p) {
 
 // R8: "3 ونص", "الخمسة ونص".
 bool and_fraction_rule(Position& p) {
-    if (!p.word.has(FixedWordList::and_fraction_words) ||
+    if (!p.word.has(SemanticList::and_fraction_words) ||
         !p.prev_is(SemanticLabel::TIME, SemanticLabel::CARDINAL, SemanticLabel::DECIMAL)) {
         return false;
     }
@@ -138,38 +138,36 @@ bool and_fraction_rule(Position& p) {
 
 // R9: "5 دراهم".
 constexpr auto currency_rule =
-    word_with_number_rule<SemanticTable::currency_words, SemanticLabel::MONEY>;
+    word_with_number_rule<SemanticList::currency_words, SemanticLabel::MONEY>;
 
 // R10: "3.5 كيلو".
-constexpr auto unit_rule = word_with_number_rule<SemanticTable::unit_words, SemanticLabel::MEASURE>;
+constexpr auto unit_rule = word_with_number_rule<SemanticList::unit_words, SemanticLabel::MEASURE>;
 
 // R11: "5 سنين".
-constexpr auto period_rule = number_and_word_rule<SemanticTable::period_words, SemanticLabel::DATE>;
+constexpr auto period_rule = number_and_word_rule<SemanticList::period_words, SemanticLabel::DATE>;
 
 // R12: "3 يناير" (a whole number only).
 bool date_rule(Position& p) {
-    if (!p.word.has(SemanticTable::date_words)) return false;
+    if (!p.word.has(SemanticList::date_words)) return false;
     p.set(SemanticLabel::DATE, p.prev_is(SemanticLabel::CARDINAL));
     return true;
 }
 
 // R13 to R17: a word of one table labelled alone.
-template <SemanticTable Table, SemanticLabel Label>
+template <SemanticList Table, SemanticLabel Label>
 bool single_word_rule(Position& p) {
     if (!p.word.has(Table)) return false;
     p.labels[p.i] = Label;
     return true;
 }
 
-constexpr auto weekday_rule = single_word_rule<SemanticTable::weekday_words, SemanticLabel::DATE>;
-constexpr auto address_rule =
-    single_word_rule<SemanticTable::address_words, SemanticLabel::ADDRESS>;
-constexpr auto ordinal_rule =
-    single_word_rule<SemanticTable::ordinal_words, SemanticLabel::ORDINAL>;
+constexpr auto weekday_rule = single_word_rule<SemanticList::weekday_words, SemanticLabel::DATE>;
+constexpr auto address_rule = single_word_rule<SemanticList::address_words, SemanticLabel::ADDRESS>;
+constexpr auto ordinal_rule = single_word_rule<SemanticList::ordinal_words, SemanticLabel::ORDINAL>;
 constexpr auto fraction_rule =
-    single_word_rule<SemanticTable::fraction_words, SemanticLabel::FRACTION>;
+    single_word_rule<SemanticList::fraction_words, SemanticLabel::FRACTION>;
 constexpr auto cardinal_rule =
-    single_word_rule<SemanticTable::cardinal_words, SemanticLabel::CARDINAL>;
+    single_word_rule<SemanticList::cardinal_words, SemanticLabel::CARDINAL>;
 
 // The seventeen rules in their fixed order; false when no trigger held.
 bool apply_word_rules(Position& p) {
@@ -182,15 +180,15 @@ bool apply_word_rules(Position& p) {
 
 }  // namespace
 
-SemanticLabels tag_semantics(std::span<const std::string_view> tokens) {
-    const SemanticVocabulary& vocab = vocabulary();
+SemanticLabels tag_semantics(std::span<const std::string_view> tokens,
+                             const SemanticVocabulary& vocab) {
     const std::size_t n = tokens.size();
     SemanticLabels labels;
     if (n == 0) return labels;
     labels.reserve(n);
 
     // Stage 1: the shape of each token alone.
-    for (std::string_view token : tokens) labels.push_back(classify_shape(token));
+    for (std::string_view token : tokens) labels.push_back(classify_shape(token, vocab));
 
     // Stage 2: the word rules, left to right, on every token still unlabelled
     // that belongs to some word table.

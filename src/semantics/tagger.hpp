@@ -16,8 +16,11 @@ namespace qalamor {
 
 using SemanticLabels = std::vector<std::optional<SemanticLabel>>;
 
+class SemanticVocabulary;
+
 // Returns exactly one entry per token text, in order; entry i belongs to
-// token i. Builds the vocabulary on the first call, even for no tokens.
-SemanticLabels tag_semantics(std::span<const std::string_view> tokens);
+// token i. The word rules read the word tables of `vocab`.
+SemanticLabels tag_semantics(std::span<const std::string_view> tokens,
+                             const SemanticVocabulary& vocab);
 
 }  // namespace qalamor

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tokenizer/special_shapes.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"

@@ -1,6 +1,5 @@
 // The character classes the text stages share: the punctuation marks of the
-// tokenizer, ASCII and Arabic-Indic digits, the Arabic range, the prefixes of
-// Moroccan telephone numbers and the shapes of e-mail and web addresses. The
+// tokenizer, ASCII and Arabic-Indic digits and the Arabic range. The
 // tokenizer, the token shape rules, the Arabizi transliteration, script
 // detection and the recognizer all ask these, so they agree on every character.
 #pragma once
@@ -74,35 +73,6 @@ constexpr bool is_arabic_code_point(char32_t cp) noexcept {
     return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) ||
            (cp >= 0x08A0 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
            (cp >= 0xFE70 && cp <= 0xFEFF);
-}
-
-// A Moroccan telephone number holds this many ASCII digits...
-inline constexpr std::size_t kPhoneMinDigits = 9;
-inline constexpr std::size_t kPhoneMaxDigits = 13;
-
-// ...and its digits, read in order, start with a mobile or fixed-line prefix
-// or with the country code.
-constexpr bool has_moroccan_phone_prefix(std::string_view digits) noexcept {
-    return digits.starts_with("06") || digits.starts_with("07") || digits.starts_with("05") ||
-           digits.starts_with("212");
-}
-
-// The three beginnings of a web address.
-inline constexpr std::string_view kHttpPrefix = "http://";
-inline constexpr std::string_view kHttpsPrefix = "https://";
-inline constexpr std::string_view kWwwPrefix = "www.";
-
-// A whole token read as a web address: it starts with one of the prefixes.
-constexpr bool has_web_address_prefix(std::string_view text) noexcept {
-    return text.starts_with(kHttpPrefix) || text.starts_with(kHttpsPrefix) ||
-           text.starts_with(kWwwPrefix);
-}
-
-// A whole token read as an e-mail address: more than five bytes holding an
-// "@" and a ".".
-constexpr bool has_email_shape(std::string_view text) noexcept {
-    return text.size() > 5 && text.find('@') != std::string_view::npos &&
-           text.find('.') != std::string_view::npos;
 }
 
 }  // namespace qalamor

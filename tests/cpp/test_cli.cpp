@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/json_text.hpp"
-#include "cli/line_splitter.hpp"
-#include "cli/utf8_check.hpp"
+#include "cli/input/line_splitter.hpp"
+#include "cli/input/utf8_check.hpp"
+#include "cli/output/json_text.hpp"
 
 namespace {
 

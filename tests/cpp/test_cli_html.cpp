@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/html_view.hpp"
+#include "cli/output/html_view.hpp"
 #include "errors/internal_error.hpp"
 
 namespace {

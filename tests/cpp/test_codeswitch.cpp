@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codeswitch/codeswitch.hpp"
+#include "knowledge/knowledge.hpp"
 #include "router/lexicon.hpp"
 #include "router/records.hpp"
 #include "semantics/semantic_label.hpp"
@@ -23,18 +24,21 @@ Entry reading(std::string_view lang, std::optional<std::string_view> latin = std
 
 // Arabic-script Darija words that the transliteration of common Arabizi
 // words produces, a French loan word, a Berber word, and one Latin key.
-const Lexicon& test_lexicon() {
-    static const Lexicon lex = [] {
-        Lexicon l;
-        for (std::string_view word : {"علاش", "واش", "لاباس", "بزاف", "مزيان"}) {
-            l.add(word, {reading("darija")});
-        }
-        l.add("كور", {reading("fr", "court")});
-        l.add("تانميرت", {reading("ber", "tanmirt")});
-        l.add("ok", {reading("en", "okay")});
-        return l;
-    }();
-    return lex;
+const Knowledge& test_knowledge() {
+    static const Knowledge knowledge{
+        [] {
+            Lexicon l;
+            for (std::string_view word : {"علاش", "واش", "لاباس", "بزاف", "مزيان"}) {
+                l.add(word, {reading("darija")});
+            }
+            l.add("كور", {reading("fr", "court")});
+            l.add("تانميرت", {reading("ber", "tanmirt")});
+            l.add("ok", {reading("en", "okay")});
+            return l;
+        }(),
+        ArabiziDictionary::embedded_document(), SemanticVocabulary::embedded_document(),
+        NerKnowledge{}, TextStore{}};
+    return knowledge;
 }
 
 std::vector<std::string> token_texts(const CodeSwitchResult& result) {
@@ -184,7 +188,7 @@ class CodeSwitchChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(CodeSwitchChoice, KeepsTheExpectedReading) {
     const ChoiceCase& c = GetParam();
-    EXPECT_EQ(token_texts(analyze_codeswitch(c.phrase, test_lexicon())), c.tokens);
+    EXPECT_EQ(token_texts(analyze_codeswitch(c.phrase, test_knowledge())), c.tokens);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,7 +244,7 @@ class CodeSwitchSpans : public ::testing::TestWithParam<SpanCase> {};
 
 TEST_P(CodeSwitchSpans, GroupsRunsOfOneLanguage) {
     const SpanCase& c = GetParam();
-    const CodeSwitchResult result = analyze_codeswitch(c.phrase, test_lexicon());
+    const CodeSwitchResult result = analyze_codeswitch(c.phrase, test_knowledge());
     ASSERT_EQ(result.spans.size(), c.spans.size());
     for (std::size_t i = 0; i < c.spans.size(); ++i) {
         const CodeSwitchSpan& got = result.spans[i];
@@ -297,7 +301,7 @@ class CodeSwitchStatistics : public ::testing::TestWithParam<StatsCase> {};
 
 TEST_P(CodeSwitchStatistics, GivesSharesWithTwoDecimals) {
     const StatsCase& c = GetParam();
-    const CodeSwitchStats got = analyze_codeswitch(c.phrase, test_lexicon()).stats;
+    const CodeSwitchStats got = analyze_codeswitch(c.phrase, test_knowledge()).stats;
     // Exact comparison: the shares are rounded the same way they are expected.
     EXPECT_EQ(got.darija, c.want.darija);
     EXPECT_EQ(got.fr, c.want.fr);
@@ -329,13 +333,13 @@ INSTANTIATE_TEST_SUITE_P(
 // Whole results
 
 TEST(CodeSwitchResult, EmptyPhraseGivesEmptyResult) {
-    const CodeSwitchResult result = analyze_codeswitch("", test_lexicon());
+    const CodeSwitchResult result = analyze_codeswitch("", test_knowledge());
     EXPECT_TRUE(result.spans.empty());
     EXPECT_TRUE(result.tokens.empty());
 }
 
 TEST(CodeSwitchResult, EnglishPhraseStaysUnknown) {
-    const CodeSwitchResult result = analyze_codeswitch("hello my  friend", test_lexicon());
+    const CodeSwitchResult result = analyze_codeswitch("hello my  friend", test_knowledge());
     ASSERT_EQ(result.tokens.size(), 3u);
     for (std::size_t i = 0; i < result.tokens.size(); ++i) {
         const CodeSwitchToken& t = result.tokens[i];
@@ -354,7 +358,7 @@ TEST(CodeSwitchResult, EnglishPhraseStaysUnknown) {
 TEST(CodeSwitchResult, WrittenReadingKeepsEntryAndTagDecisions) {
     // "ok" is known as written (1/3); the transliteration knows only "علاش"
     // (1/3 too), so the phrase as written is kept.
-    const CodeSwitchResult result = analyze_codeswitch("ok 3lach 15", test_lexicon());
+    const CodeSwitchResult result = analyze_codeswitch("ok 3lach 15", test_knowledge());
     ASSERT_EQ(result.tokens.size(), 3u);
     EXPECT_EQ(to_text(result.tokens[0].lang), "en");
     EXPECT_EQ(result.tokens[0].latin, "okay");

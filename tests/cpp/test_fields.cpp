@@ -3,10 +3,12 @@
 // knows (text, number, flag, labelled value, optional, list or record).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "knowledge/knowledge.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
 
@@ -19,45 +21,26 @@ namespace {
 struct Recorder {
     std::string out;
 
+    void boolean(bool) { out += 'b'; }
+    void integer(std::uint64_t) { out += 'u'; }
+    void real(double) { out += 'd'; }
+    void text(std::string_view) { out += 's'; }
+    void null() { out += "null"; }
     template <class T>
-    void value(const T& v) {
-        if constexpr (std::is_same_v<T, bool>) {
-            out += 'b';
-        } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
-            out += 'u';
-        } else if constexpr (std::is_floating_point_v<T>) {
-            out += 'd';
-        } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-            out += 's';
-        } else if constexpr (requires {
-                                 v.has_value();
-                                 *v;
-                             }) {
-            if (v) {
-                value(*v);
-            } else {
-                out += "null";
-            }
-        } else if constexpr (requires {
-                                 v.begin();
-                                 v.end();
-                             }) {
-            out += '[';
-            bool first = true;
-            for (const auto& item : v) {
-                if (!first) out += ',';
-                first = false;
-                value(item);
-            }
-            out += ']';
-        } else if constexpr (TextValue<T>) {
-            out += to_text(v);
-        } else {
-            static_assert(Record<T>);
-            record(v);
-        }
+    void label(const T& v) {
+        out += to_text(v);
     }
-
+    template <class Items>
+    void list(const Items& items) {
+        out += '[';
+        bool first = true;
+        for (const auto& item : items) {
+            if (!first) out += ',';
+            first = false;
+            write_value(*this, item);
+        }
+        out += ']';
+    }
     template <Record R>
     void record(const R& r) {
         out += '{';
@@ -67,7 +50,7 @@ struct Recorder {
             first = false;
             out += to_text(key);
             out += ':';
-            value(v);
+            write_value(*this, v);
         });
         out += '}';
     }
@@ -92,7 +75,7 @@ TokenAnalysis sample_analysis() {
 
 TEST(Fields, TokenAndNormalizeRecords) {
     EXPECT_EQ(recorded(Token{"a", 0, false}), "{text:s,is_punct:b,char_offset:u}");
-    EXPECT_EQ(recorded(normalize("3lach")),
+    EXPECT_EQ(recorded(normalize("3lach", standard_knowledge().arabizi)),
               "{original:s,normalized:s,script:latin,method:arabizi_to_arabic}");
 }
 
@@ -150,7 +133,7 @@ TEST(Fields, CodeSwitchRecords) {
 
 TEST(Fields, AnalyzeModes) {
     const auto mode_of = [](std::optional<std::string_view> mode) {
-        return analyze_phrase("a , b", mode, std::nullopt).index();
+        return analyze_phrase("a , b", standard_knowledge(), mode, std::nullopt).index();
     };
     EXPECT_EQ(mode_of(std::nullopt), 0u);
     EXPECT_EQ(mode_of("compact"), 1u);
@@ -159,8 +142,8 @@ TEST(Fields, AnalyzeModes) {
     for (std::string_view other : {"", "full", "NER", "Compact"}) EXPECT_EQ(mode_of(other), 0u);
     // Fields are used only by the token records.
     const std::vector<std::string> names = {"token"};
-    EXPECT_EQ(analyze_phrase("a", std::nullopt, names).index(), 2u);
-    EXPECT_EQ(analyze_phrase("a", "compact", names).index(), 1u);
+    EXPECT_EQ(analyze_phrase("a", standard_knowledge(), std::nullopt, names).index(), 2u);
+    EXPECT_EQ(analyze_phrase("a", standard_knowledge(), "compact", names).index(), 1u);
 }
 
 TEST(Fields, LanguageLabelsKeepUnlistedText) {

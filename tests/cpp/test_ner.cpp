@@ -1,6 +1,7 @@
-// Tests of the named-entity recognizer over hand-made token analysis records:
-// predicates and Gazetteer, single rule passes on slots, the whole recognizer
-// (seeding, pass order, span building) and the label filter.
+// Tests of the named-entity recognizer over hand-made token records with the
+// standard knowledge: the facts worked out for a token, the Gazetteer, single
+// rule passes on slots, the whole recognizer (seeding, pass order, span
+// building) and the label filter.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "errors/internal_error.hpp"
+#include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
 #include "ner/ner_resources.hpp"
 #include "ner/ner_rules.hpp"
@@ -30,61 +32,85 @@ struct W {
     std::string_view stem = {};
 };
 
-// Records as the router would make them for the words separated by one space.
-std::vector<TokenAnalysis> make_tokens(const std::vector<W>& words) {
-    std::vector<TokenAnalysis> tokens;
-    std::uint64_t offset = 0;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        TokenAnalysis t;
-        t.token = std::string(words[i].text);
-        if (!words[i].stem.empty()) t.stem = StemMatch{std::string(words[i].stem), {}, {}, false};
-        t.semantic = words[i].sem;
-        t.index = i;
-        t.char_offset = offset;
-        offset += unicode::code_point_count(words[i].text) + 1;
-        tokens.push_back(std::move(t));
-    }
-    return tokens;
+const NerKnowledge& ner() {
+    return standard_knowledge().ner;
 }
 
-TokenAnalysis token(std::string_view text, std::string_view stem = {}) {
-    return make_tokens({W{text, std::nullopt, stem}}).front();
+// The facts of a token with this text and stem (empty for none).
+std::uint32_t facts(std::string_view text, std::string_view stem = {}) {
+    return token_facts(ner(), text, !stem.empty(), stem);
+}
+
+bool has(std::string_view text, NerFact fact, std::string_view stem = {}) {
+    return (facts(text, stem) & fact) != 0;
+}
+
+// The tokens of words separated by one space and their recognizer records, as
+// the router and ner_tokens would make them; the records view the tokens' texts.
+struct Phrase {
+    std::vector<Token> tokens;
+    std::vector<NerToken> records;
+};
+
+Phrase make_tokens(const std::vector<W>& words) {
+    Phrase phrase;
+    phrase.tokens.reserve(words.size());
+    std::uint64_t offset = 0;
+    for (const W& word : words) {
+        phrase.tokens.push_back(Token{std::string(word.text), offset, false});
+        offset += unicode::code_point_count(word.text) + 1;
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        NerToken record;
+        record.text = phrase.tokens[i].text;
+        record.form = words[i].stem.empty() ? record.text : words[i].stem;
+        record.semantic = words[i].sem;
+        record.index = i;
+        record.char_offset = phrase.tokens[i].char_offset;
+        record.facts = facts(record.text, words[i].stem);
+        phrase.records.push_back(record);
+    }
+    return phrase;
+}
+
+NerResult recognize(Phrase phrase, const NerConfig& config) {
+    return recognize_entities(ner(), phrase.records, config, phrase.tokens);
 }
 
 // ---------------------------------------------------------------------------
-// Predicates and Gazetteer
+// Token facts and Gazetteer
 
-struct TokenPredicateCase {
+struct TokenFactCase {
     const char* what;
-    bool (*predicate)(const TokenAnalysis&);
+    NerFact fact;
     std::string_view text;
     std::string_view stem;
     bool expected;
 };
 
 TEST(NerPredicates, TokenTestsUseTheFourFormsAndTheStem) {
-    const TokenPredicateCase cases[] = {
-        {"title as listed", is_title_token, "الحاج", {}, true},
-        {"conjunction before bare entry", is_title_token, "وحاج", {}, true},
-        {"conjunction before entry with article", is_title_token, "والحاج", {}, true},
-        {"only one prefix is removed", is_title_token, "للحاج", {}, false},
-        {"entry written without its article", is_title_token, "أستاذ", {}, true},
-        {"article before bare entry", is_org_trigger, "الشركة", {}, true},
-        {"conjunction plus article is two prefixes", is_org_trigger, "والشركة", {}, false},
-        {"organisation through the stem", is_org_trigger, "بالشركة", "شركة", true},
-        {"building word through the text", is_place_trigger, "باب", {}, true},
-        {"building word with article", is_place_trigger, "الباب", {}, true},
-        {"stem is not compared with building words", is_place_trigger, "ببابو", "باب", false},
-        {"stem is compared with place nouns", is_place_trigger, "فزنقة", "زنقة", true},
-        {"facility word", is_facility_token, "سبيطار", {}, true},
-        {"institution counts as facility", is_facility_token, "المدرسة", {}, true},
-        {"facility through the stem", is_facility_token, "فالسبيطار", "سبيطار", true},
-        {"event word with conjunction", is_event_token, "والعرس", {}, false},
-        {"event word with article", is_event_token, "العرس", {}, true},
-        {"ordinary word", is_event_token, "محمد", {}, false},
+    const TokenFactCase cases[] = {
+        {"title as listed", kTitleFact, "الحاج", {}, true},
+        {"conjunction before bare entry", kTitleFact, "وحاج", {}, true},
+        {"conjunction before entry with article", kTitleFact, "والحاج", {}, true},
+        {"only one prefix is removed", kTitleFact, "للحاج", {}, false},
+        {"entry written without its article", kTitleFact, "أستاذ", {}, true},
+        {"article before bare entry", kOrgTriggerFact, "الشركة", {}, true},
+        {"conjunction plus article is two prefixes", kOrgTriggerFact, "والشركة", {}, false},
+        {"organisation through the stem", kOrgTriggerFact, "بالشركة", "شركة", true},
+        {"building word through the text", kPlaceTriggerFact, "باب", {}, true},
+        {"building word with article", kPlaceTriggerFact, "الباب", {}, true},
+        {"stem is not compared with building words", kPlaceTriggerFact, "ببابو", "باب", false},
+        {"stem is compared with place nouns", kPlaceTriggerFact, "فزنقة", "زنقة", true},
+        {"facility word", kFacilityFact, "سبيطار", {}, true},
+        {"institution counts as facility", kFacilityFact, "المدرسة", {}, true},
+        {"facility through the stem", kFacilityFact, "فالسبيطار", "سبيطار", true},
+        {"event word with conjunction", kEventFact, "والعرس", {}, false},
+        {"event word with article", kEventFact, "العرس", {}, true},
+        {"ordinary word", kEventFact, "محمد", {}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.predicate(token(c.text, c.stem)), c.expected) << c.what << ": " << c.text;
+        EXPECT_EQ(has(c.text, c.fact, c.stem), c.expected) << c.what << ": " << c.text;
     }
 }
 
@@ -96,7 +122,7 @@ TEST(NerPredicates, BoundaryWords) {
         {"%", false}, {"5", false},     {"محمد", false}, {"فين", true}, {"والو", false},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(is_boundary_word(text), expected) << text;
+        EXPECT_EQ(has(text, kBoundaryFact), expected) << text;
     }
 }
 
@@ -105,14 +131,14 @@ TEST(NerPredicates, BoundaryCharactersAreTheFirstCharacterOnly) {
     const std::string_view marks[] = {"!", "\"", "'", "(", ")", ",", "-", ".", "/", ":", ";", "?",
                                       "[", "\\", "]", "`", "{", "}", "«", "»", "،", "؛", "؟"};
     for (std::string_view mark : marks) {
-        EXPECT_TRUE(is_boundary_word(mark)) << mark;
-        EXPECT_TRUE(is_boundary_word(std::string(mark) + "محمد")) << mark;
+        EXPECT_TRUE(has(mark, kBoundaryFact)) << mark;
+        EXPECT_TRUE(has(std::string(mark) + "محمد", kBoundaryFact)) << mark;
     }
     // Other ASCII symbols, and marks that only come later in the text, are not.
     const std::string_view others[] = {"#", "$", "%", "&",     "*",   "+",      "<",
                                        "=", ">", "^", "_",     "|",   "~",      "@",
                                        "0", "٣", "a", "محمد!", "x-y", "\u00a0", "…"};
-    for (std::string_view text : others) EXPECT_FALSE(is_boundary_word(text)) << text;
+    for (std::string_view text : others) EXPECT_FALSE(has(text, kBoundaryFact)) << text;
 }
 
 TEST(NerPredicates, OrgModifierForms) {
@@ -121,7 +147,8 @@ TEST(NerPredicates, OrgModifierForms) {
         {"العامة", true},    {"عامة", true},    {"عام", true},   {"الالعام", true},
         {"الإقليمية", true}, {"محمد", false},   {"ة", false},    {"", false},
     };
-    for (const auto& [word, expected] : cases) EXPECT_EQ(is_org_modifier(word), expected) << word;
+    for (const auto& [word, expected] : cases)
+        EXPECT_EQ(is_org_modifier(ner(), word), expected) << word;
 }
 
 TEST(NerPredicates, PersonNames) {
@@ -134,8 +161,12 @@ TEST(NerPredicates, PersonNames) {
         {"xyz", "محمد", true},       {"بمحمدو", "محمد", true},   {"بالمحمد", "بالمحمد", false},
         {"للمحمد", "للمحمد", false}, {"الحسين", "الحسين", true}, {"الحسن", "الحسن", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_person_name(c.text, c.form), c.expected) << c.text;
-    EXPECT_FALSE(is_person_name("", ""));
+    // The form is the stem when it differs from the text.
+    const auto person = [](std::string_view text, std::string_view form) {
+        return has(text, kPersonNameFact, form == text ? std::string_view{} : form);
+    };
+    for (const auto& c : cases) EXPECT_EQ(person(c.text, c.form), c.expected) << c.text;
+    EXPECT_FALSE(person("", ""));
 }
 
 TEST(NerPredicates, PlaceNames) {
@@ -144,7 +175,8 @@ TEST(NerPredicates, PlaceNames) {
         {"والرباط", true}, {"للمغرب", true},  {"وفاس", true},    {"رباط", false},
         {"الدار", false},  {"مغرب", false},   {"الفاس", true},   {"كرباط", false},
     };
-    for (const auto& [word, expected] : cases) EXPECT_EQ(is_place_name(word), expected) << word;
+    for (const auto& [word, expected] : cases)
+        EXPECT_EQ(has(word, kPlaceNameFact), expected) << word;
 }
 
 TEST(NerPredicates, NorpWords) {
@@ -153,33 +185,34 @@ TEST(NerPredicates, NorpWords) {
         {"بالمغربي", true}, {"والمغربي", true}, {"مغربي", false},    {"كالمغربي", false},
         {"كالمسلم", true},  {"مسلم", true},     {"والمسيحية", true}, {"للمغربي", false},
     };
-    for (const auto& [word, expected] : cases) EXPECT_EQ(is_norp_word(word), expected) << word;
+    for (const auto& [word, expected] : cases) EXPECT_EQ(has(word, kNorpFact), expected) << word;
 }
 
-TEST(NerPredicates, FollowsLocationPreposition) {
-    const auto tokens = make_tokens({{"في"}, {"سبيطار"}, {"فين"}, {"سبيطار"}, {"لل"}, {"سوق"}});
-    EXPECT_FALSE(follows_location_preposition(tokens, 0));
-    EXPECT_TRUE(follows_location_preposition(tokens, 1));
-    EXPECT_FALSE(follows_location_preposition(tokens, 3));
-    EXPECT_TRUE(follows_location_preposition(tokens, 5));
+TEST(NerPredicates, LocationPrepositions) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"في", true}, {"لل", true}, {"فين", false}, {"سبيطار", false}, {"", false},
+    };
+    for (const auto& [word, expected] : cases) {
+        EXPECT_EQ(has(word, kLocationPrepositionFact), expected) << word;
+    }
 }
 
 TEST(NerGazetteer, EmbeddedListsAndDuplicates) {
-    const GazetteerNames& names = gazetteer_names();
-    const GazetteerGroups& groups = gazetteer_groups();
+    const GazetteerNames& names = ner().names();
+    const GazetteerGroups& groups = ner().groups();
     EXPECT_EQ(names.person_names.size(), 50u);
     EXPECT_EQ(names.place_names.size(), 67u);
     EXPECT_EQ(groups.nationalities.size(), 30u);
     EXPECT_EQ(groups.languages.size(), 18u);
     EXPECT_EQ(groups.religions.size(), 6u);
-    EXPECT_EQ(&names, &gazetteer_names());
     for (std::string_view multi :
          {"الدار البيضاء", "بني ملال", "سيدي سليمان", "سيدي قاسم", "الفقيه بن صالح"}) {
         EXPECT_TRUE(names.place_names.contains(multi)) << multi;
     }
 
-    const std::string_view persons[] = {"علي", "علي", "حسن"};
-    EXPECT_EQ(build_gazetteer_names({persons, 3}, {nullptr, 0}).person_names.size(), 2u);
+    NerLists lists;
+    lists.person_names = {"علي", "علي", "حسن"};
+    EXPECT_EQ(NerKnowledge(lists).names().person_names.size(), 2u);
 }
 
 // ---------------------------------------------------------------------------
@@ -192,7 +225,8 @@ struct SlotExpect {
 };
 const SlotExpect kNone{std::nullopt, 0.0, -1};
 
-using Pass = void (*)(std::span<const TokenAnalysis>, std::span<NerSlot>, std::int32_t&);
+using Pass = void (*)(const NerKnowledge&, std::span<const NerToken>, std::span<NerSlot>,
+                      std::int32_t&);
 
 struct PassCase {
     const char* what;
@@ -268,11 +302,11 @@ TEST(NerPasses, SlotsAndGroupCounter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto tokens = make_tokens(c.words);
-        std::vector<NerSlot> slots(tokens.size());
+        const Phrase phrase = make_tokens(c.words);
+        std::vector<NerSlot> slots(phrase.records.size());
         std::int32_t next_group = 0;
-        seed_semantic_entities(tokens, slots, next_group);
-        c.pass(tokens, slots, next_group);
+        seed_semantic_entities(phrase.records, slots, next_group);
+        c.pass(ner(), phrase.records, slots, next_group);
         ASSERT_EQ(slots.size(), c.slots.size());
         for (std::size_t i = 0; i < slots.size(); ++i) {
             EXPECT_EQ(slots[i].label, c.slots[i].label) << "slot " << i;
@@ -284,13 +318,14 @@ TEST(NerPasses, SlotsAndGroupCounter) {
 }
 
 TEST(NerPasses, MismatchedSlotsAreAnInternalError) {
-    const auto tokens = make_tokens({{"زنقة"}, {"محمد"}});
+    const Phrase phrase = make_tokens({{"زنقة"}, {"محمد"}});
+    const std::span<const NerToken> tokens = phrase.records;
     std::vector<NerSlot> slots(1);
     std::int32_t next_group = 0;
     const Pass passes[] = {title_person_rule,    place_trigger_rule, org_trigger_rule,
                            facility_rule,        event_rule,         person_gazetteer_rule,
                            place_gazetteer_rule, norp_rule};
-    for (Pass pass : passes) EXPECT_THROW(pass(tokens, slots, next_group), InternalError);
+    for (Pass pass : passes) EXPECT_THROW(pass(ner(), tokens, slots, next_group), InternalError);
     EXPECT_THROW(build_spans(tokens, slots), InternalError);
 }
 
@@ -444,14 +479,14 @@ TEST(NerRecognizer, EntitiesFromSeedsAndPasses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        expect_entities(recognize_entities(make_tokens(c.words), NerConfig{}), c.entities);
+        expect_entities(recognize(make_tokens(c.words), NerConfig{}), c.entities);
     }
 }
 
 TEST(NerRecognizer, DisabledTriggersKeepOnlySeeds) {
     NerConfig config;
     config.disable_ner_triggers = true;
-    const auto result = recognize_entities(
+    const auto result = recognize(
         make_tokens({{"الحاج"}, {"محمد"}, {"في"}, {"فاس"}, {"5", L::CARDINAL}, {"!", L::PUNCT}}),
         config);
     expect_entities(result, {{EntityType::CARDINAL, 4, 4, 0.95}});
@@ -459,10 +494,10 @@ TEST(NerRecognizer, DisabledTriggersKeepOnlySeeds) {
 
 TEST(NerRecognizer, SpanTextOffsetsAndTokenTags) {
     // Tokens separated by two spaces and a line break in the phrase.
-    auto tokens = make_tokens({{"مشيت"}, {"الدار"}, {"البيضاء"}});
-    tokens[1].char_offset = 6;
-    tokens[2].char_offset = 14;
-    const NerResult result = recognize_entities(tokens, NerConfig{});
+    Phrase phrase = make_tokens({{"مشيت"}, {"الدار"}, {"البيضاء"}});
+    phrase.records[1].char_offset = 6;
+    phrase.records[2].char_offset = 14;
+    const NerResult result = recognize(std::move(phrase), NerConfig{});
     ASSERT_EQ(result.entities.size(), 1u);
     const EntitySpan& span = result.entities[0];
     EXPECT_EQ(span.text, "الدار البيضاء");
@@ -480,7 +515,8 @@ TEST(NerRecognizer, SpanTextOffsetsAndTokenTags) {
 
 TEST(NerRecognizer, SpanBuildingSplitsGroupsAndFoldsConfidence) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto tokens = make_tokens({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
+    const Phrase phrase = make_tokens({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
+    const std::span<const NerToken> tokens = phrase.records;
     std::vector<NerSlot> slots(5);
     label_slot(slots[0], EntityType::LOC, nan, 0);
     label_slot(slots[1], EntityType::LOC, 0.75, 0);
@@ -498,8 +534,7 @@ TEST(NerRecognizer, SpanBuildingSplitsGroupsAndFoldsConfidence) {
 
 TEST(NerRecognizer, LabelFilter) {
     const auto run = [] {
-        return recognize_entities(make_tokens({{"محمد"}, {"في"}, {"فاس"}, {"5", L::CARDINAL}}),
-                                  NerConfig{});
+        return recognize(make_tokens({{"محمد"}, {"في"}, {"فاس"}, {"5", L::CARDINAL}}), NerConfig{});
     };
     struct Case {
         const char* what;

@@ -9,11 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "knowledge/knowledge.hpp"
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
-#include "resources/embedded.hpp"
+#include "resources/arabizi_dictionary_data.hpp"
 #include "unicode/char_classes.hpp"
 
 namespace qalamor {
@@ -149,9 +150,8 @@ TEST(CollapseRepeats, WithoutMapping) {
 // ---------------------------------------------------------------- Arabizi
 
 TEST(ArabiziDictionary, ShippedContent) {
-    const ArabiziDictionary& d = arabizi_dictionary();
+    const ArabiziDictionary& d = standard_knowledge().arabizi;
     EXPECT_EQ(d.size(), 427u);
-    EXPECT_EQ(&d, &arabizi_dictionary()) << "built once";
     const std::vector<std::pair<std::string_view, std::string_view>> rows = {
         {"3achra", "عشرة"},   {"3la", "على"},          {"labas", "لاباس"}, {"7a99", "حقّ"},
         {"y9ollik", "يقولّك"}, {"3la7ssab", "علىحساب"}, {"zwina", "زوينة"},
@@ -227,7 +227,8 @@ TEST(Arabizi, Text) {
         {"empty piece still adds its space", "wach \u00A0 labas", "واش  لاباس"},
         {"Arabic passes through collapsed", "سلاااام labas", "سلام لاباس"},
     };
-    for (const TextCase& c : cases) EXPECT_EQ(arabizi_to_arabic(c.input), c.expected) << c.name;
+    for (const TextCase& c : cases)
+        EXPECT_EQ(arabizi_to_arabic(c.input, standard_knowledge().arabizi), c.expected) << c.name;
 }
 
 // ---------------------------------------------------------------- combined
@@ -250,7 +251,7 @@ TEST(Normalize, ChoosesTheMethodByScript) {
          "normalize_arabic"},
     };
     for (const Case& c : cases) {
-        const NormalizeResult r = normalize(c.input);
+        const NormalizeResult r = normalize(c.input, standard_knowledge().arabizi);
         EXPECT_EQ(r.normalized, c.normalized) << c.name;
         EXPECT_EQ(r.original, c.input) << c.name;
         EXPECT_EQ(to_text(r.script), c.script) << c.name;

@@ -10,16 +10,22 @@
 #include <utility>
 #include <vector>
 
-#include "resources/embedded.hpp"
+#include "knowledge/knowledge.hpp"
+#include "resources/master_data.hpp"
+#include "resources/word_map.hpp"
 #include "router/lexicon.hpp"
 #include "router/records.hpp"
 #include "router/router.hpp"
 #include "router/word_analysis.hpp"
-#include "router/word_map.hpp"
 #include "semantics/semantic_label.hpp"
 
 namespace qalamor {
 namespace {
+
+// The tagger's word tables: the standard ones.
+const SemanticVocabulary& vocab() {
+    return standard_knowledge().vocabulary;
+}
 
 Entry darija(std::string_view category) {
     return Entry{Language::darija, std::nullopt, 100.0, category};
@@ -256,7 +262,7 @@ class RoutePhrase : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(RoutePhrase, LabelsAndConfidences) {
     const RouteCase& c = GetParam();
     const Lexicon lex = router_lexicon();
-    const std::vector<TokenAnalysis> records = route_phrase(c.phrase, lex, c.config);
+    const std::vector<TokenAnalysis> records = route_phrase(c.phrase, lex, vocab(), c.config);
     ASSERT_EQ(records.size(), c.tokens.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TokenAnalysis& record = records[i];
@@ -275,8 +281,8 @@ TEST_P(RoutePhrase, LabelsAndConfidences) {
 
 // The recognizer's routing gives every token the stem and label route_phrase gives it.
 void expect_same_routing(std::string_view phrase, const Lexicon& lex, const NerConfig& config) {
-    const std::vector<TokenAnalysis> records = route_phrase(phrase, lex, config);
-    const RoutedPhrase routed = route_phrase_stems(phrase, lex, config);
+    const std::vector<TokenAnalysis> records = route_phrase(phrase, lex, vocab(), config);
+    const RoutedPhrase routed = route_phrase_stems(phrase, lex, vocab(), config);
     ASSERT_EQ(routed.tokens.size(), records.size()) << phrase;
     ASSERT_EQ(routed.words.size(), records.size()) << phrase;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -304,7 +310,7 @@ TEST(RoutePhraseStems, VariantStemsOutliveTheirWords) {
     std::string phrase;
     for (int k = 0; k < 40; ++k) phrase += k % 2 ? " ساعة بمدينة الدار" : " مدينة بساعة ساعةها";
     expect_same_routing(phrase, lex, kDefault);
-    const RoutedPhrase routed = route_phrase_stems(phrase, lex, kDefault);
+    const RoutedPhrase routed = route_phrase_stems(phrase, lex, vocab(), kDefault);
     for (std::size_t i = 0; i < routed.words.size(); ++i) {
         ASSERT_TRUE(routed.words[i].stemmed) << routed.tokens[i].text;
         const std::string_view text = routed.tokens[i].text;
@@ -369,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RoutePhraseRecords, IndexAndOffsetsCountTokensAndCodePoints) {
     const Lexicon lex = router_lexicon();
-    const std::vector<TokenAnalysis> records = route_phrase("بزاف  الدار!", lex, kDefault);
+    const std::vector<TokenAnalysis> records = route_phrase("بزاف  الدار!", lex, vocab(), kDefault);
     ASSERT_EQ(records.size(), 3u);
     const std::string_view tokens[] = {"بزاف", "الدار", "!"};
     const std::uint64_t offsets[] = {0, 6, 11};
@@ -393,7 +399,7 @@ TEST(RoutePhraseRecords, UsesTheLexiconItIsGiven) {
     Lexicon lex;
     lex.add("!", {darija("slang_fillers")});
     lex.add("qalamor", {Entry{Language::en, "qalamor", 50.0, "technology_digital"}});
-    const std::vector<TokenAnalysis> records = route_phrase("qalamor!", lex, kDefault);
+    const std::vector<TokenAnalysis> records = route_phrase("qalamor!", lex, vocab(), kDefault);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].confidence, 1.0);
     expect_same_entries(records[0].entries, lex.find("qalamor"));
@@ -403,11 +409,11 @@ TEST(RoutePhraseRecords, UsesTheLexiconItIsGiven) {
     EXPECT_EQ(records[1].confidence, 1.0);
 }
 
-// The process-wide lexicon probes a hash table laid out by the resource
+// The standard lexicon probes a hash table laid out by the resource
 // generator: its hash must be word_hash bit for bit, and every key must read
 // back exactly its own readings (a missed key would be a silent miss).
 TEST(EmbeddedLexicon, EveryKeyReadsBackItsReadings) {
-    const Lexicon& lex = lexicon();
+    const Lexicon& lex = standard_knowledge().lexicon;
     ASSERT_GT(embedded::lexicon_keys_size, 0u);
     for (std::size_t k = 0; k < embedded::lexicon_keys_size; ++k) {
         const embedded::LexiconKey& row = embedded::lexicon_keys[k];

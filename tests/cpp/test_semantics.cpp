@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "knowledge/knowledge.hpp"
 #include "resources/semantic_words_data.hpp"
 #include "semantics/semantic_label.hpp"
 #include "semantics/shape.hpp"
@@ -31,21 +32,12 @@ std::string render(const SemanticLabels& labels) {
     return out;
 }
 
-// The source list of each of the thirteen tables, in table order.
-const embedded::StringList& table_source(SemanticTable table) {
-    static const embedded::StringList* const sources[semantic_table_count] = {
-        &embedded::semantic_currency_words,   &embedded::semantic_unit_words,
-        &embedded::semantic_duration_words,   &embedded::semantic_day_part_words,
-        &embedded::semantic_day_part_phrases, &embedded::semantic_clock_hour_words,
-        &embedded::semantic_date_words,       &embedded::semantic_period_words,
-        &embedded::semantic_weekday_words,    &embedded::semantic_cardinal_words,
-        &embedded::semantic_ordinal_words,    &embedded::semantic_fraction_words,
-        &embedded::semantic_address_words,
-    };
-    return *sources[static_cast<std::size_t>(table)];
+// The source list of each list of the vocabulary.
+const embedded::StringList& table_source(SemanticList list) {
+    return embedded::semantic_words_lists[static_cast<std::size_t>(list)];
 }
 
-bool listed(SemanticTable table, std::string_view word) {
+bool listed(SemanticList table, std::string_view word) {
     for (std::string_view entry : table_source(table)) {
         if (entry == word) return true;
     }
@@ -69,19 +61,19 @@ std::vector<std::string> split_tokens(std::string_view phrase) {
 
 TEST(SemanticVocabulary, TablesHoldTheDistinctSourceWords) {
     struct Case {
-        SemanticTable table;
+        SemanticList table;
         std::size_t distinct;
     };
     const Case cases[] = {
-        {SemanticTable::currency_words, 9},   {SemanticTable::unit_words, 56},
-        {SemanticTable::duration_words, 13},  {SemanticTable::day_part_words, 15},
-        {SemanticTable::day_part_phrases, 8}, {SemanticTable::clock_hour_words, 21},
-        {SemanticTable::date_words, 59},      {SemanticTable::period_words, 20},
-        {SemanticTable::weekday_words, 13},   {SemanticTable::cardinal_words, 25},
-        {SemanticTable::ordinal_words, 62},   {SemanticTable::fraction_words, 10},
-        {SemanticTable::address_words, 7},
+        {SemanticList::currency_words, 9},   {SemanticList::unit_words, 56},
+        {SemanticList::duration_words, 13},  {SemanticList::day_part_words, 15},
+        {SemanticList::day_part_phrases, 8}, {SemanticList::clock_hour_words, 21},
+        {SemanticList::date_words, 59},      {SemanticList::period_words, 20},
+        {SemanticList::weekday_words, 13},   {SemanticList::cardinal_words, 25},
+        {SemanticList::ordinal_words, 62},   {SemanticList::fraction_words, 10},
+        {SemanticList::address_words, 7},
     };
-    const SemanticVocabulary& vocab = vocabulary();
+    const SemanticVocabulary& vocab = standard_knowledge().vocabulary;
     for (const Case& c : cases) {
         const embedded::StringList& source = table_source(c.table);
         const std::set<std::string_view> distinct(source.begin(), source.end());
@@ -89,45 +81,44 @@ TEST(SemanticVocabulary, TablesHoldTheDistinctSourceWords) {
         for (std::string_view word : distinct)
             EXPECT_TRUE(vocab.classes(word).has(c.table)) << word;
     }
-    EXPECT_EQ(&vocabulary(), &vocab);
 }
 
 TEST(SemanticVocabulary, MembershipIsByteExact) {
     struct Case {
-        SemanticTable table;
+        SemanticList table;
         std::string_view word;
         bool member;
     };
     const Case cases[] = {
-        {SemanticTable::day_part_words, "مساء", true},
-        {SemanticTable::day_part_words, "مساءا", false},  // extra final alif
-        {SemanticTable::day_part_words, "مساءً", true},    // tanween is its own entry
-        {SemanticTable::day_part_words, "ليلاً", true},
-        {SemanticTable::day_part_words, "ليلا", true},
-        {SemanticTable::day_part_words, "ظهرً", false},
-        {SemanticTable::ordinal_words, "أولاً", true},
-        {SemanticTable::ordinal_words, "اولا", false},  // hamza form differs
-        {SemanticTable::date_words, "أبريل", true},
-        {SemanticTable::date_words, "ابريل", true},
-        {SemanticTable::date_words, "أبريلـ", false},   // trailing tatweel
-        {SemanticTable::date_words, "ذو الحجة", true},  // entry with a space
-        {SemanticTable::date_words, "ذو", false},
-        {SemanticTable::unit_words, "ميلي أمبير", true},
-        {SemanticTable::unit_words, "كيلومتر مربع", true},
-        {SemanticTable::unit_words, "هكتار", true},
-        {SemanticTable::unit_words, "سنتيم", true},
-        {SemanticTable::currency_words, "سنتيم", true},
-        {SemanticTable::clock_hour_words, "التسعود", true},
-        {SemanticTable::duration_words, "ساعدين", true},
-        {SemanticTable::clock_hour_words, "الرابعة", true},
-        {SemanticTable::ordinal_words, "الرابعة", true},
-        {SemanticTable::weekday_words, "الاربعا", true},
-        {SemanticTable::date_words, "الاربعا", true},
-        {SemanticTable::day_part_phrases, "دلليل", true},
-        {SemanticTable::cardinal_words, "", false},
-        {SemanticTable::address_words, "زنقة ", false},  // no trimming
+        {SemanticList::day_part_words, "مساء", true},
+        {SemanticList::day_part_words, "مساءا", false},  // extra final alif
+        {SemanticList::day_part_words, "مساءً", true},    // tanween is its own entry
+        {SemanticList::day_part_words, "ليلاً", true},
+        {SemanticList::day_part_words, "ليلا", true},
+        {SemanticList::day_part_words, "ظهرً", false},
+        {SemanticList::ordinal_words, "أولاً", true},
+        {SemanticList::ordinal_words, "اولا", false},  // hamza form differs
+        {SemanticList::date_words, "أبريل", true},
+        {SemanticList::date_words, "ابريل", true},
+        {SemanticList::date_words, "أبريلـ", false},   // trailing tatweel
+        {SemanticList::date_words, "ذو الحجة", true},  // entry with a space
+        {SemanticList::date_words, "ذو", false},
+        {SemanticList::unit_words, "ميلي أمبير", true},
+        {SemanticList::unit_words, "كيلومتر مربع", true},
+        {SemanticList::unit_words, "هكتار", true},
+        {SemanticList::unit_words, "سنتيم", true},
+        {SemanticList::currency_words, "سنتيم", true},
+        {SemanticList::clock_hour_words, "التسعود", true},
+        {SemanticList::duration_words, "ساعدين", true},
+        {SemanticList::clock_hour_words, "الرابعة", true},
+        {SemanticList::ordinal_words, "الرابعة", true},
+        {SemanticList::weekday_words, "الاربعا", true},
+        {SemanticList::date_words, "الاربعا", true},
+        {SemanticList::day_part_phrases, "دلليل", true},
+        {SemanticList::cardinal_words, "", false},
+        {SemanticList::address_words, "زنقة ", false},  // no trimming
     };
-    const SemanticVocabulary& vocab = vocabulary();
+    const SemanticVocabulary& vocab = standard_knowledge().vocabulary;
     for (const Case& c : cases) {
         EXPECT_EQ(vocab.classes(c.word).has(c.table), c.member)
             << "table " << static_cast<int>(c.table) << " word " << c.word;
@@ -135,39 +126,39 @@ TEST(SemanticVocabulary, MembershipIsByteExact) {
 }
 
 // The tagger asks the combined class index; it must answer exactly what the
-// thirteen source lists say, and know every word of the fixed lists.
+// source lists say, and know the words of the fixed lists.
 TEST(SemanticVocabulary, ClassIndexAgreesWithTables) {
-    const SemanticVocabulary& vocab = vocabulary();
-    for (std::size_t t = 0; t < semantic_table_count; ++t) {
-        const auto table = static_cast<SemanticTable>(t);
+    const SemanticVocabulary& vocab = standard_knowledge().vocabulary;
+    for (std::size_t t = 0; t < semantic_list_count; ++t) {
+        const auto table = static_cast<SemanticList>(t);
         for (std::string_view word : table_source(table)) {
             const WordClasses classes = vocab.classes(word);
-            for (std::size_t u = 0; u < semantic_table_count; ++u) {
-                const auto other = static_cast<SemanticTable>(u);
+            for (std::size_t u = 0; u < semantic_list_count; ++u) {
+                const auto other = static_cast<SemanticList>(u);
                 EXPECT_EQ(classes.has(other), listed(other, word)) << word << " in table " << u;
             }
         }
     }
     struct Fixed {
-        FixedWordList list;
+        SemanticList list;
         std::vector<std::string_view> words;
     };
     const Fixed fixed[] = {
-        {FixedWordList::genitive_connectors, {"د", "ديال"}},
-        {FixedWordList::hour_nouns, {"الساعة", "الساعه"}},
-        {FixedWordList::middle_word, {"منتصف"}},
-        {FixedWordList::night_day_nouns, {"ليلة", "الليل", "النهار"}},
-        {FixedWordList::time_prepositions, {"ف", "مع", "من", "في", "فـ", "لـ", "إلى", "حتى"}},
-        {FixedWordList::and_fraction_words, {"ونص", "وربع", "وثلث", "وتلت", "وقسمين", "وونص"}},
-        {FixedWordList::percent_words, {"بالمئة", "بالميت"}},
+        {SemanticList::genitive_connectors, {"د", "ديال"}},
+        {SemanticList::hour_nouns, {"الساعة", "الساعه"}},
+        {SemanticList::middle_word, {"منتصف"}},
+        {SemanticList::night_day_nouns, {"ليلة", "الليل", "النهار"}},
+        {SemanticList::time_prepositions, {"ف", "مع", "من", "في", "فـ", "لـ", "إلى", "حتى"}},
+        {SemanticList::and_fraction_words, {"ونص", "وربع", "وثلث", "وتلت", "وقسمين", "وونص"}},
+        {SemanticList::percent_words, {"بالمئة", "بالميت"}},
     };
     for (const Fixed& f : fixed) {
         for (std::string_view word : f.words) {
             EXPECT_TRUE(vocab.classes(word).has(f.list)) << word;
         }
     }
-    EXPECT_TRUE(vocab.classes("الليل").has(SemanticTable::day_part_words));
-    EXPECT_FALSE(vocab.classes("لـ").has(FixedWordList::genitive_connectors));
+    EXPECT_TRUE(vocab.classes("الليل").has(SemanticList::day_part_words));
+    EXPECT_FALSE(vocab.classes("لـ").has(SemanticList::genitive_connectors));
     EXPECT_TRUE(vocab.classes("كلمة").empty());
     EXPECT_TRUE(vocab.classes("").empty());
 }
@@ -184,7 +175,8 @@ class ClassifyShape : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ClassifyShape, GivesTheFirstMatchingRule) {
     const ShapeCase& c = GetParam();
-    EXPECT_EQ(render(classify_shape(c.text)), c.expected) << "text: \"" << c.text << '"';
+    EXPECT_EQ(render(classify_shape(c.text, standard_knowledge().vocabulary)), c.expected)
+        << "text: \"" << c.text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Punctuation, ClassifyShape,
@@ -279,7 +271,7 @@ TEST_P(TagSemantics, LabelsEveryToken) {
     const TagCase& c = GetParam();
     const std::vector<std::string> tokens = split_tokens(c.phrase);
     const std::vector<std::string_view> views(tokens.begin(), tokens.end());
-    const SemanticLabels labels = tag_semantics(views);
+    const SemanticLabels labels = tag_semantics(views, standard_knowledge().vocabulary);
     ASSERT_EQ(labels.size(), tokens.size());
     EXPECT_EQ(render(labels), c.expected) << "phrase: " << c.phrase;
 }
@@ -342,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(SingleWords, TagSemantics,
                                            TagCase{"! 10:30 ساعة", "PUNCT TIME TIME"}));
 
 TEST(TagSemanticsEmpty, EmptySequenceGivesNoLabels) {
-    EXPECT_TRUE(tag_semantics(std::vector<std::string_view>{}).empty());
+    EXPECT_TRUE(
+        tag_semantics(std::vector<std::string_view>{}, standard_knowledge().vocabulary).empty());
 }
 
 }  // namespace

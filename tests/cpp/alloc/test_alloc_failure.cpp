@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "codeswitch/codeswitch.hpp"
+#include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
 #include "normalize/arabic.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
-#include "router/lexicon.hpp"
 #include "router/router.hpp"
 #include "router/word_analysis.hpp"
 #include "semantics/tagger.hpp"
@@ -196,14 +196,15 @@ std::string records_summary(const std::vector<qalamor::TokenAnalysis>& records) 
 
 }  // namespace
 
-// Runs first, while no process-wide resource exists yet: a failure while the
-// lexicon, the Arabizi dictionary, the semantic vocabulary or the gazetteers
-// are being built unwinds the partial build, and the next call builds them
-// again from the start. The failing allocation moves forward geometrically.
+// Runs first, while the standard knowledge does not exist yet: a failure while
+// the lexicon, the Arabizi dictionary, the semantic vocabulary or the
+// gazetteers are being built unwinds the partial build, and the next call
+// builds them again from the start. The failing allocation moves forward geometrically.
 TEST(AllocationFailure, ResourceBuild) {
     const auto all_stages = [] {
-        const auto ner = qalamor::run_ner(kPhrases[2], {}, std::nullopt);
-        const auto cs = qalamor::analyze_codeswitch(kPhrases[1]);
+        const auto ner =
+            qalamor::run_ner(kPhrases[2], qalamor::standard_knowledge(), {}, std::nullopt);
+        const auto cs = qalamor::analyze_codeswitch(kPhrases[1], qalamor::standard_knowledge());
         return ner.tokens.size() + cs.tokens.size();
     };
     std::size_t failed = 0;
@@ -218,8 +219,10 @@ TEST(AllocationFailure, ResourceBuild) {
         }
     }
     EXPECT_GT(failed, 10u);
-    EXPECT_EQ(all_stages(), qalamor::tokenize(kPhrases[2]).size() +
-                                qalamor::analyze_codeswitch(kPhrases[1]).tokens.size());
+    EXPECT_EQ(
+        all_stages(),
+        qalamor::tokenize(kPhrases[2]).size() +
+            qalamor::analyze_codeswitch(kPhrases[1], qalamor::standard_knowledge()).tokens.size());
     std::printf("resource build failed at %zu points before it completed\n", failed);
 }
 
@@ -233,7 +236,7 @@ TEST(AllocationFailure, Normalizers) {
     for (const auto& phrase : kPhrases) {
         fail_each_allocation([&] { return qalamor::normalize_arabic(phrase); });
         fail_each_allocation([&] {
-            const auto result = qalamor::normalize(phrase);
+            const auto result = qalamor::normalize(phrase, qalamor::standard_knowledge().arabizi);
             return result.normalized + '|' + std::string(qalamor::to_text(result.script)) + '|' +
                    std::string(qalamor::to_text(result.method));
         });
@@ -242,14 +245,17 @@ TEST(AllocationFailure, Normalizers) {
 
 TEST(AllocationFailure, Transliteration) {
     for (const auto& phrase : kPhrases) {
-        fail_each_allocation([&] { return qalamor::arabizi_to_arabic(phrase); });
+        fail_each_allocation([&] {
+            return qalamor::arabizi_to_arabic(phrase, qalamor::standard_knowledge().arabizi);
+        });
     }
 }
 
 TEST(AllocationFailure, WordAnalysis) {
     for (const std::string word : {"بزاف", "لية", "الدار", "كلية", "الكوري", "وب", "salam"}) {
         fail_each_allocation([&] {
-            return records_summary({qalamor::analyze_word(qalamor::lexicon(), word, false, false)});
+            return records_summary(
+                {qalamor::analyze_word(qalamor::standard_knowledge().lexicon, word, false, false)});
         });
     }
 }
@@ -261,7 +267,8 @@ TEST(AllocationFailure, SemanticTagger) {
         for (const auto& token : tokens) texts.push_back(token.text);
         fail_each_allocation([&] {
             std::string out;
-            for (const auto& label : qalamor::tag_semantics(texts)) {
+            for (const auto& label :
+                 qalamor::tag_semantics(texts, qalamor::standard_knowledge().vocabulary)) {
                 out += label ? std::string(qalamor::to_text(*label)) : "-";
                 out += ' ';
             }
@@ -272,8 +279,11 @@ TEST(AllocationFailure, SemanticTagger) {
 
 TEST(AllocationFailure, Router) {
     for (const auto& phrase : kPhrases) {
-        fail_each_allocation(
-            [&] { return records_summary(qalamor::route_phrase(phrase, qalamor::lexicon(), {})); });
+        fail_each_allocation([&] {
+            return records_summary(
+                qalamor::route_phrase(phrase, qalamor::standard_knowledge().lexicon,
+                                      qalamor::standard_knowledge().vocabulary, {}));
+        });
     }
 }
 
@@ -283,7 +293,8 @@ TEST(AllocationFailure, Recognizer) {
     for (const auto& phrase : kPhrases) {
         for (const auto* filter : {&labels, static_cast<decltype(&labels)>(nullptr)}) {
             fail_each_allocation([&] {
-                const auto result = qalamor::run_ner(phrase, {}, filter ? *filter : std::nullopt);
+                const auto result = qalamor::run_ner(phrase, qalamor::standard_knowledge(), {},
+                                                     filter ? *filter : std::nullopt);
                 std::string out;
                 for (const auto& e : result.entities) {
                     out += e.text + '|' + std::string(qalamor::to_text(e.entity_type)) + '|' +
@@ -302,7 +313,7 @@ TEST(AllocationFailure, Recognizer) {
 TEST(AllocationFailure, CodeSwitching) {
     for (const auto& phrase : kPhrases) {
         fail_each_allocation([&] {
-            const auto result = qalamor::analyze_codeswitch(phrase);
+            const auto result = qalamor::analyze_codeswitch(phrase, qalamor::standard_knowledge());
             std::string out;
             for (const auto& s : result.spans) {
                 out += s.text + '|' + std::string(qalamor::to_text(s.lang)) + '|' +

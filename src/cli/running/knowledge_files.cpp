@@ -1,0 +1,136 @@
+#include "cli/running/knowledge_files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "knowledge/build.hpp"
+
+namespace qalamor::cli {
+namespace {
+
+// The bytes of `path`; nullopt, with the message for `option` in `error`,
+// when it cannot be read.
+std::optional<std::string> read_file(std::string_view option, const std::string& path,
+                                     std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in.bad()) return bytes.str();
+    }
+    error = std::string(option) + ": cannot read '" + path + "': " + std::strerror(errno);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<std::shared_ptr<const Knowledge>, std::string> load_knowledge(
+    const KnowledgeOptions& options) {
+    // The extended profile is the standard knowledge until the project's
+    // larger lists are built in.
+    if (options.adds_nothing()) return std::shared_ptr<const Knowledge>();
+    KnowledgeSources sources;
+    struct ListFile {
+        std::string_view option;
+        const std::optional<std::string>* path;
+        std::vector<std::string>* items;
+    };
+    const ListFile lists[] = {
+        {"--names", &options.names, &sources.person_names},
+        {"--places", &options.places, &sources.places},
+        {"--organisations", &options.organisations, &sources.organisations},
+    };
+    try {
+        for (const ListFile& list : lists) {
+            if (!*list.path) continue;
+            std::string problem;
+            auto bytes = read_file(list.option, **list.path, problem);
+            if (!bytes) return problem;
+            try {
+                *list.items = read_text_list(KnowledgeDocument{**list.path, std::move(*bytes)});
+            } catch (const KnowledgeError& error) {
+                return std::string(list.option) + ": " + error.what();
+            }
+        }
+        const std::pair<std::string_view, const std::optional<std::string>*> documents[] = {
+            {"--lexicon", &options.lexicon},
+            {"--arabizi", &options.arabizi},
+        };
+        for (const auto& [option, path] : documents) {
+            if (!*path) continue;
+            std::string problem;
+            auto bytes = read_file(option, **path, problem);
+            if (!bytes) return problem;
+            const DocumentKind kind =
+                option == "--lexicon" ? DocumentKind::lexicon : DocumentKind::arabizi_dictionary;
+            // Read here, so that a fault names its option.
+            const KnowledgeDocument document{**path, std::move(*bytes)};
+            try {
+                if (kind == DocumentKind::lexicon) {
+                    for (auto& entry : read_lexicon_document(document)) {
+                        sources.lexicon.push_back(std::move(entry));
+                    }
+                } else {
+                    for (auto& pair : read_word_map_document(document)) {
+                        sources.arabizi.push_back(std::move(pair));
+                    }
+                }
+            } catch (const KnowledgeError& error) {
+                return std::string(option) + ": " + error.what();
+            }
+        }
+        return build_knowledge(sources);
+    } catch (const KnowledgeError& error) {
+        return std::string(error.what());
+    }
+}
+
+std::string knowledge_info(const KnowledgeOptions& options, std::string_view version,
+                           std::string& error) {
+    auto loaded = load_knowledge(options);
+    if (auto* problem = std::get_if<std::string>(&loaded)) {
+        error = *problem;
+        return {};
+    }
+    const std::shared_ptr<const Knowledge>& knowledge = std::get<0>(loaded);
+    const KnowledgeSizes sizes = sizes_of(knowledge ? *knowledge : standard_knowledge());
+    std::string text = "qalamor " + std::string(version) + "\n";
+    text += "knowledge: " + options.profile;
+    if (!options.adds_nothing()) {
+        text += ", with";
+        const std::pair<std::string_view, const std::optional<std::string>*> files[] = {
+            {"names", &options.names},
+            {"places", &options.places},
+            {"organisations", &options.organisations},
+            {"lexicon", &options.lexicon},
+            {"Arabizi words", &options.arabizi},
+        };
+        bool first = true;
+        for (const auto& [what, path] : files) {
+            if (!*path) continue;
+            text += std::string(first ? " " : ", ") + std::string(what) + " from " + **path;
+            first = false;
+        }
+    }
+    text += "\n";
+    const std::pair<std::string_view, std::size_t> rows[] = {
+        {"lexicon entries", sizes.lexicon_entries},
+        {"Arabizi words", sizes.arabizi_words},
+        {"person names", sizes.person_names},
+        {"places", sizes.places},
+        {"organisations", sizes.organisations},
+        {"nationality, language and religion words", sizes.nationality_words},
+    };
+    for (const auto& [what, count] : rows) {
+        text += "  " + std::string(what) + ": " + std::to_string(count) + "\n";
+    }
+    text +=
+        "built-in knowledge: written by the qalamor project (the lexicon, the Arabizi dictionary,\n"
+        "the name lists and word tables of its data/ folder), compiled into this program\n";
+    return text;
+}
+
+}  // namespace qalamor::cli

@@ -1,0 +1,30 @@
+// Knowledge: everything the stages read about words, as one read-only value:
+// the lexicon, the Arabizi dictionary, the semantic vocabulary and the
+// recognizer's lists and indexes. Every stage is given the knowledge (or the
+// part it needs) by its caller; the standard knowledge is made from the
+// documents embedded in the module, once per process, on first use.
+#pragma once
+
+#include "ner/ner_resources.hpp"
+#include "normalize/arabizi.hpp"
+#include "resources/text_store.hpp"
+#include "router/lexicon.hpp"
+#include "semantics/vocabulary.hpp"
+
+namespace qalamor {
+
+struct Knowledge {
+    Lexicon lexicon;
+    ArabiziDictionary arabizi;
+    SemanticVocabulary vocabulary;
+    NerKnowledge ner;
+    // The texts of knowledge made at run time, which the parts above view.
+    TextStore texts;
+};
+
+// The knowledge of the embedded documents, made by the first call under a
+// thread-safe one-time initialisation (a concurrent first caller waits for it;
+// a failure is thrown to the caller and the next call tries again).
+const Knowledge& standard_knowledge();
+
+}  // namespace qalamor
