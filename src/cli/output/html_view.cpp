@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "cli/utf8_check.hpp"
+#include "cli/input/utf8_check.hpp"
 #include "errors/internal_error.hpp"
 #include "ner/entity_type.hpp"
 #include "router/language.hpp"
