@@ -6,11 +6,11 @@ namespace {
 
 Knowledge embedded_knowledge() {
     return Knowledge{
+        TextStore{},
         Lexicon::embedded_document(),
         ArabiziDictionary::embedded_document(),
         SemanticVocabulary::embedded_document(),
         NerKnowledge(embedded_ner_lists()),
-        TextStore{},
     };
 }
 

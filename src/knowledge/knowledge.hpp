@@ -14,12 +14,13 @@
 namespace qalamor {
 
 struct Knowledge {
+    // The texts of knowledge made at run time, which the parts below view
+    // (declared first, so that it outlives them).
+    TextStore texts;
     Lexicon lexicon;
     ArabiziDictionary arabizi;
     SemanticVocabulary vocabulary;
     NerKnowledge ner;
-    // The texts of knowledge made at run time, which the parts above view.
-    TextStore texts;
 };
 
 // The knowledge of the embedded documents, made by the first call under a

@@ -26,6 +26,7 @@ Entry reading(std::string_view lang, std::optional<std::string_view> latin = std
 // words produces, a French loan word, a Berber word, and one Latin key.
 const Knowledge& test_knowledge() {
     static const Knowledge knowledge{
+        TextStore{},
         [] {
             Lexicon l;
             for (std::string_view word : {"علاش", "واش", "لاباس", "بزاف", "مزيان"}) {
@@ -37,7 +38,7 @@ const Knowledge& test_knowledge() {
             return l;
         }(),
         ArabiziDictionary::embedded_document(), SemanticVocabulary::embedded_document(),
-        NerKnowledge{}, TextStore{}};
+        NerKnowledge{}};
     return knowledge;
 }
 
