@@ -322,7 +322,8 @@ def test_sizes_count_what_was_taught(standard, taught):
     assert after["nationality_words"] - before["nationality_words"] == 2
     assert after["lexicon_entries"] - before["lexicon_entries"] == 2
     assert after["arabizi_words"] - before["arabizi_words"] == 2
-    assert "3 person names" not in repr(standard) and "Pipeline 'standard'" in repr(taught)
+    assert repr(taught).startswith("<qalamor_plus.Pipeline 'standard': ")
+    assert f"{after['person_names']} person names, {after['places']} places" in repr(taught)
 
 
 # ------------------------------------------------------------------- from files
