@@ -356,3 +356,56 @@ def test_planted_mistakes_are_reported_by_pyright(pyright):
     result = pyright(path)
     lines = {int(m.group(1)) for m in re.finditer(r"planted_mistakes\.py:(\d+):\d+ - error", result.stdout)}
     assert lines == set(expected_errors(path)), result.stdout
+
+
+# qalamor_plus: its inline types and the stub of its native part.
+
+PLUS_ALLOWLIST = TYPING_DIR / "plus_stubtest_allowlist.txt"
+
+
+@static_check
+def test_stubtest_finds_the_plus_stub_matches_its_native_part(tmp_path):
+    pytest.importorskip("mypy", reason="mypy comes with the test extras")
+    result = run([sys.executable, "-m", "mypy.stubtest", "qalamor_plus", "--allowlist", str(PLUS_ALLOWLIST)],
+                 tmp_path)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+@static_check
+def test_the_plus_package_passes_mypy_strict(mypy_cache, tmp_path):
+    result = mypy(["-p", "qalamor_plus"], mypy_cache, tmp_path)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+@static_check
+def test_plus_typed_usage_passes_mypy_strict(mypy_cache, tmp_path):
+    result = mypy([str(TYPING_DIR / "plus_typed_usage.py")], mypy_cache, tmp_path)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+@static_check
+def test_plus_planted_mistakes_are_reported_by_mypy(mypy_cache, tmp_path):
+    path = TYPING_DIR / "plus_planted_mistakes.py"
+    result = mypy([str(path)], mypy_cache, tmp_path)
+    found = {int(m.group(1)): m.group(2) for m in re.finditer(
+        r"^[^\n]*plus_planted_mistakes\.py:(\d+): error: .*\[([a-z-]+)\]$", result.stdout, re.M)}
+    assert found == expected_errors(path), result.stdout
+
+
+@static_check
+def test_the_plus_package_and_its_typed_usage_pass_pyright(pyright):
+    import qalamor_plus
+
+    package = pyright(Path(qalamor_plus.__file__).parent)
+    assert package.returncode == 0, package.stdout + package.stderr
+    result = pyright(TYPING_DIR / "plus_typed_usage.py")
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert "0 errors" in result.stdout
+
+
+@static_check
+def test_plus_planted_mistakes_are_reported_by_pyright(pyright):
+    path = TYPING_DIR / "plus_planted_mistakes.py"
+    result = pyright(path)
+    lines = {int(m.group(1)) for m in re.finditer(r"plus_planted_mistakes\.py:(\d+):\d+ - error", result.stdout)}
+    assert lines == set(expected_errors(path)), result.stdout

@@ -172,6 +172,7 @@ LexiconEntries read_lexicon_document(const KnowledgeDocument& document) {
             reader.fail(value, "the key " + quoted(key) + ": " + *problem);
         }
         reader.expect(value, JsonNode::Kind::array, "the readings of " + quoted(key));
+        if (value.items.empty()) reader.fail(value, "the key " + quoted(key) + " has no readings");
         std::vector<LexiconReading> readings;
         for (const JsonNode& entry : value.items) {
             reader.expect(entry, JsonNode::Kind::object, "a reading of " + quoted(key));
@@ -378,6 +379,8 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
     for (std::size_t i = 0; i < sources.lexicon.size(); ++i) {
         const auto& [key, readings] = sources.lexicon[i];
         if (auto problem = word_problem(key)) item_fault("lexicon", i, key, *problem);
+        // A word found with no reading would be a record lookup never gives.
+        if (readings.empty()) item_fault("lexicon", i, key, "it has no readings");
         for (const LexiconReading& reading : readings) {
             if (auto problem = reading_problem(reading)) item_fault("lexicon", i, key, *problem);
             if (reading.latin_word &&

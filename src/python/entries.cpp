@@ -183,13 +183,14 @@ PyObject* method_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
 }
 
 // "name(a, b=None, c=None)\n--\n\n": the text signature the interpreter
-// reports, and nothing else, as the function's documentation.
-std::string text_signature(const FunctionRow& row) {
+// reports, and nothing else, as the function's documentation. A method's
+// starts with "$self, ", which the interpreter drops from what it shows.
+std::string text_signature(const FunctionRow& row, bool method = false) {
     const FunctionSignature sig = row.signature();
     std::string text = row.name();
-    text += '(';
+    text += method ? "($self" : "(";
     for (std::size_t p = 0; p < sig.parameters.size(); ++p) {
-        if (p > 0) text += ", ";
+        if (p > 0 || method) text += ", ";
         text += sig.parameters[p];
         if (p >= sig.required) text += "=None";
     }
@@ -227,6 +228,17 @@ const std::array<std::string, kFunctionCount>& docs() {
     return texts;
 }
 
+const std::array<std::string, kFunctionCount>& method_docs() {
+    static const std::array<std::string, kFunctionCount> texts = [] {
+        std::array<std::string, kFunctionCount> made;
+        for (std::size_t i = 0; i < kFunctionCount; ++i) {
+            made[i] = text_signature(kFunctions[i], true);
+        }
+        return made;
+    }();
+    return texts;
+}
+
 }  // namespace
 
 std::span<const PyMethodDef> method_table() {
@@ -241,7 +253,7 @@ std::span<const PyMethodDef> method_table() {
 std::span<const PyMethodDef> knowledge_method_table(const Knowledge* (*knowledge_of)(PyObject*)) {
     g_knowledge_of = knowledge_of;
     static const std::array<PyMethodDef, kFunctionCount> methods =
-        make_methods(docs(), method_entries(std::make_index_sequence<kFunctionCount>{}),
+        make_methods(method_docs(), method_entries(std::make_index_sequence<kFunctionCount>{}),
                      std::make_index_sequence<kFunctionCount>{});
     return methods;
 }

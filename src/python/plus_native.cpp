@@ -320,13 +320,14 @@ PyObject* module_read_text_list(PyObject*, PyObject* const* args, Py_ssize_t nar
 }
 
 PyMethodDef g_module_methods[] = {
-    {"names", module_names, METH_O, "names(kind)\n--\n\nThe valid names of one kind."},
+    {"names", module_names, METH_O, "names(kind, /)\n--\n\nThe valid names of one kind."},
     {"nearest_name",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(module_nearest_name)),
-     METH_FASTCALL, "nearest_name(text, candidates)\n--\n\nThe likely meant candidate, or None."},
+     METH_FASTCALL,
+     "nearest_name(text, candidates, /)\n--\n\nThe likely meant candidate, or None."},
     {"read_text_list",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(module_read_text_list)),
-     METH_FASTCALL, "read_text_list(name, data)\n--\n\nThe items of a plain-text list."},
+     METH_FASTCALL, "read_text_list(name, data, /)\n--\n\nThe items of a plain-text list."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -347,11 +348,11 @@ Ref knowledge_type() {
     static std::vector<PyMethodDef> methods = [] {
         const std::span<const PyMethodDef> nine = knowledge_method_table(knowledge_of);
         std::vector<PyMethodDef> all(nine.begin(), nine.end());
-        all.push_back({"info", knowledge_info, METH_NOARGS, "info()\n--\n\nThe sizes."});
+        all.push_back({"info", knowledge_info, METH_NOARGS, "info($self, /)\n--\n\nThe sizes."});
         all.push_back(
             {"render_html",
              reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(knowledge_render_html)),
-             METH_FASTCALL, "render_html(texts, function)\n--\n\nThe HTML page."});
+             METH_FASTCALL, "render_html($self, texts, function, /)\n--\n\nThe HTML page."});
         all.push_back({nullptr, nullptr, 0, nullptr});
         return all;
     }();

@@ -25,7 +25,7 @@ from __future__ import annotations
 import os
 from collections.abc import Iterable, Mapping, Sequence
 from pathlib import Path
-from typing import Any, overload
+from typing import Any, Literal, overload
 
 from qalamor_plus import _native
 from qalamor_plus.records import (
@@ -139,12 +139,12 @@ def _unknown(what: str, name: object, valid: Sequence[str], argument: str) -> Un
 
 
 def _check_names(values: object, what: str, valid: Sequence[str], argument: str) -> None:
-    if values is None:
+    # Only a sequence of str is checked: for anything else (a str, an iterator,
+    # an item that is no str) the module raises its own TypeError.
+    if isinstance(values, (str, bytes)) or not isinstance(values, Sequence):
         return
-    if isinstance(values, (str, bytes)) or not isinstance(values, Iterable):
-        return  # the module raises its own TypeError for these
-    for value in values:  # type: ignore[union-attr]
-        if value not in valid:
+    for value in values:
+        if isinstance(value, str) and value not in valid:
             raise _unknown(what, value, valid, argument)
 
 
@@ -155,17 +155,29 @@ def _string_items(argument: str, items: object) -> list[str]:
     for index, item in enumerate(items):
         if not isinstance(item, str):
             raise TypeError(f"{argument!r} item {index + 1} must be a str, not {type(item).__name__}")
+        _check_encodable(argument, index, item)
         out.append(item)
     return out
+
+
+def _check_encodable(argument: str, index: int, item: str, text: str | None = None, what: str = "") -> None:
+    """A KnowledgeError for an item (or its ``text``) that cannot be written in UTF-8 (a lone surrogate)."""
+    try:
+        (item if text is None else text).encode("utf-8")
+    except UnicodeEncodeError as error:
+        raise KnowledgeError(
+            f"{argument} item {index + 1} ({item!r}): {what}it holds a lone surrogate at position {error.start}"
+        ) from None
 
 
 def _lexicon_entries(lexicon: object) -> list[tuple[str, list[dict[str, Any]]]]:
     if not isinstance(lexicon, Mapping):
         raise TypeError(f"'lexicon' must be a mapping of words to lists of readings, not {type(lexicon).__name__}")
     entries = []
-    for word, readings in lexicon.items():
+    for index, (word, readings) in enumerate(lexicon.items()):
         if not isinstance(word, str):
             raise TypeError(f"'lexicon' keys must be str, not {type(word).__name__}")
+        _check_encodable("lexicon", index, word)
         if isinstance(readings, Mapping):
             readings = [readings]
         if isinstance(readings, (str, bytes)) or not isinstance(readings, Iterable):
@@ -189,19 +201,63 @@ def _lexicon_entries(lexicon: object) -> list[tuple[str, list[dict[str, Any]]]]:
             if latin is not None and not isinstance(latin, str):
                 raise TypeError(f"'lexicon' entry {word!r}: 'latin_word' must be a str or None")
             checked.append({"lang": lang, "latin_word": latin, "prob": float(prob), "category": category})
+        if not checked:
+            # A word matched with no reading would be a record the module never gives.
+            raise KnowledgeError(f"lexicon item {index + 1} ({word!r}): it has no readings")
         entries.append((word, checked))
     return entries
 
 
 def _word_pairs(arabizi: object) -> list[tuple[str, str]]:
     if not isinstance(arabizi, Mapping):
-        raise TypeError(f"'arabizi' must be a mapping of Arabizi words to their Arabic form, not {type(arabizi).__name__}")
+        raise TypeError(
+            f"'arabizi' must be a mapping of Arabizi words to their Arabic form, not {type(arabizi).__name__}"
+        )
     pairs = []
-    for word, arabic in arabizi.items():
+    for index, (word, arabic) in enumerate(arabizi.items()):
         if not isinstance(word, str) or not isinstance(arabic, str):
             raise TypeError("'arabizi' keys and values must be str")
+        _check_encodable("arabizi", index, word)
+        _check_encodable("arabizi", index, word, arabic, "its Arabic form: ")
         pairs.append((word, arabic))
     return pairs
+
+
+def _item_lines(data: bytes) -> list[int]:
+    """The line numbers of the items of a plain-text list the native reader accepted."""
+    lines = []
+    for number, line in enumerate(data.decode("utf-8").split("\n"), 1):
+        line = line.removesuffix("\r")
+        if number == 1:
+            line = line.removeprefix("\ufeff")
+        line = line.strip(" \t")
+        if line and not line.startswith("#"):
+            lines.append(number)
+    return lines
+
+
+def _locate(
+    message: str, lists: Mapping[str, tuple[str, list[str], list[int]]], documents: Sequence[tuple[str, str]]
+) -> str:
+    """A fault of knowledge read from files, told with its argument, file and line.
+
+    ``lists`` maps an argument to its file, items and their lines; ``documents`` pairs
+    the arguments of JSON documents with their file names, which start the faults
+    found in them (``file:line:column: why``).
+    """
+    for argument, (name, items, lines) in lists.items():
+        # Faults found once the lists are read count items: "places item 3 ('...'): why".
+        head = f"{argument} item "
+        number = message[len(head) :].split(" ", 1)[0] if message.startswith(head) else ""
+        if number.isdigit() and 0 < int(number) <= len(items):
+            item, line = items[int(number) - 1], lines[int(number) - 1]
+            prefix = f"{head}{number} ('{item}'): "  # quoted as the core quotes
+            if message.startswith(prefix):
+                return f"{argument!r}: {name}:{line}: {item!r}: {message[len(prefix) :]}"
+    for argument, name in documents:
+        if message.startswith(name + ":"):
+            return f"{argument!r}: {message}"
+    return message
 
 
 def _read_file(argument: str, path: str | os.PathLike[str]) -> tuple[str, bytes]:
@@ -256,6 +312,8 @@ class Pipeline:
     """
 
     __slots__ = ("_knowledge", "_profile")
+    _knowledge: _native.Knowledge
+    _profile: KnowledgeProfile
 
     def __init__(
         self,
@@ -280,13 +338,18 @@ class Pipeline:
         )
 
     def _build(self, knowledge: object, **sources: Any) -> None:
-        if knowledge not in _PROFILES:
+        profile: KnowledgeProfile
+        if knowledge == "standard":
+            profile = "standard"
+        elif knowledge == "extended":
+            profile = "extended"
+        else:
             raise _unknown("knowledge", knowledge, _PROFILES, "knowledge")
         try:
-            self._knowledge = _native.Knowledge(knowledge, **sources)
+            self._knowledge = _native.Knowledge(profile, **sources)
         except _native.KnowledgeError as error:
             raise KnowledgeError(str(error)) from None
-        self._profile = knowledge
+        self._profile = profile
 
     @classmethod
     def from_files(
@@ -310,6 +373,7 @@ class Pipeline:
         (and column, for JSON).
         """
         lists: dict[str, list[str]] = {}
+        read: dict[str, tuple[str, list[str], list[int]]] = {}
         for argument, path in (
             ("person_names", person_names),
             ("places", places),
@@ -323,23 +387,26 @@ class Pipeline:
                     items = _native.read_text_list(name, data)
                 except _native.KnowledgeError as error:
                     raise KnowledgeError(f"{argument!r}: {error}") from None
+                read[argument] = (name, items, _item_lines(data))
             lists[argument] = items
         documents = []
+        names = []
         for argument, path, kind in (("lexicon", lexicon, "lexicon"), ("arabizi", arabizi, "arabizi_dictionary")):
             if path is not None:
                 name, data = _read_file(argument, path)
                 documents.append((kind, name, data))
+                names.append((argument, name))
         pipeline = cls.__new__(cls)
         try:
             pipeline._build(knowledge, lexicon=[], arabizi=[], added_documents=documents, **lists)
         except KnowledgeError as error:
-            raise KnowledgeError(str(error)) from None
+            raise KnowledgeError(_locate(str(error), read, names)) from None
         return pipeline
 
     @property
     def knowledge(self) -> KnowledgeProfile:
         """The built-in knowledge this pipeline starts from."""
-        return self._profile  # type: ignore[return-value]
+        return self._profile
 
     def info(self) -> dict[str, int | str]:
         """The knowledge in use and its sizes (lexicon entries, names, places ...)."""
@@ -360,7 +427,7 @@ class Pipeline:
         return self._knowledge.tokenize(text)
 
     def detect_script(self, text: str) -> Script:
-        """"arabic", "latin", "mixed" or "unknown"."""
+        """The script of ``text``: "arabic", "latin", "mixed" or "unknown"."""
         return self._knowledge.detect_script(text)
 
     def normalize_arabic(self, text: str) -> str:
@@ -405,6 +472,16 @@ class Pipeline:
     def analyze(self, phrase: str, mode: None = None, *, fields: Sequence[FieldName]) -> list[SelectedFields]: ...
     @overload
     def analyze(self, phrase: str, mode: None, fields: Sequence[FieldName]) -> list[SelectedFields]: ...
+    @overload
+    def analyze(
+        self, phrase: str, mode: Literal["compact"], fields: Sequence[FieldName] | None = None
+    ) -> list[CompactToken]: ...
+    @overload
+    def analyze(self, phrase: str, mode: Literal["ner"], fields: Sequence[FieldName] | None = None) -> NerResult: ...
+    @overload
+    def analyze(
+        self, phrase: str, mode: Literal["codeswitch"], fields: Sequence[FieldName] | None = None
+    ) -> CodeSwitchResult: ...
     @overload
     def analyze(
         self, phrase: str, mode: AnalyzeMode, fields: Sequence[FieldName] | None = None

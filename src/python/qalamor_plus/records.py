@@ -7,6 +7,10 @@ with them (``labels: list[EntityLabel] = ["PERSON", "LOC"]``) and the names can 
 imported at run time (``typing.get_args(EntityLabel)`` lists the labels).
 """
 
+# The aliases stay TypeAlias assignments, not `type` statements: at run time they
+# are the Literal types themselves, so typing.get_args lists their values.
+# ruff: noqa: UP040
+
 from __future__ import annotations
 
 from typing import Literal, TypeAlias, TypedDict
@@ -47,9 +51,7 @@ __all__ = [
 Script: TypeAlias = Literal["arabic", "latin", "mixed", "unknown"]
 """The label of ``detect_script`` and the "script" of ``normalize``."""
 
-NormalizeMethod: TypeAlias = Literal[
-    "normalize_arabic", "arabizi_to_arabic", "mixed", "none"
-]
+NormalizeMethod: TypeAlias = Literal["normalize_arabic", "arabizi_to_arabic", "mixed", "none"]
 """The "method" of ``normalize``: one per script label, in the same order."""
 
 Language: TypeAlias = Literal["darija", "fr", "en", "es"]
@@ -126,9 +128,7 @@ EntityLabel: TypeAlias = Literal[
 ]
 """The type of a named entity: thirteen copied from semantic tags, six given by the recognizer's rules."""
 
-CodeSwitchLanguage: TypeAlias = Literal[
-    "darija", "fr", "en", "es", "num", "punct", "other", "unknown"
-]
+CodeSwitchLanguage: TypeAlias = Literal["darija", "fr", "en", "es", "num", "punct", "other", "unknown"]
 """The language of a code-switching token or span.
 
 The language of a lexicon reading (taken over as it is), or "num" (numbers and numeric
