@@ -206,7 +206,7 @@ padding:.1em .05em}
 .source bdi::before{content:"read as Arabizi, written: ";font-style:italic;user-select:none}
 .bar{display:flex;height:.7rem;margin:.15rem 0 .1rem;border-radius:3px;overflow:hidden;
 background:#eee;max-width:40rem}
-.line>.bar{margin-inline-end:auto}
+.line>.bar{width:100%;margin-inline-end:auto}
 .bar>span{display:block;min-width:2px;background:var(--c)}
 .shares{font-size:.75rem;color:#444}
 footer{padding:.6rem 1rem 1.2rem;border-top:1px solid #ccc;color:#333;font-size:.9rem}
