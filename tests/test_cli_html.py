@@ -64,8 +64,9 @@ def control_pictures(text):
 class Page(HTMLParser):
     """The parts of the page the tests read: the title, the line blocks in
     order (their text, their marks, the line as written under a
-    transliterated one) and the note at the end. Elements that should never
-    be there (scripts, images, SVG, ...) are collected too."""
+    transliterated one, the attributes of their parts) and the note at the
+    end. Elements that should never be there (scripts, images, SVG, ...) are
+    collected too, and so is the colour class each label was drawn in."""
 
     FOREIGN = {"script", "img", "svg", "iframe", "object", "embed", "link", "base", "form"}
 
@@ -76,6 +77,7 @@ class Page(HTMLParser):
         self.note = ""
         self.foreign = []
         self.attrs_seen = []  # attribute names
+        self.label_classes = set()  # (label, colour class) of every mark and token
         self._stack = []  # (tag, role) of the open elements
         self.feed(page)
         self.close()
@@ -95,14 +97,19 @@ class Page(HTMLParser):
         role = None
         if tag == "div" and "line" in classes:
             self.lines.append({"attrs": attrs, "classes": classes, "text": "", "marks": [],
-                               "source": None, "shares": ""})
+                               "source": None, "shares": "", "parts": {}})
             role = "line"
         elif tag == "p" and "text" in classes and self.lines:
+            self.lines[-1]["parts"]["text"] = attrs
             role = "text"
         elif tag == "p" and "source" in classes:
             self.lines[-1]["source"] = ""
+            self.lines[-1]["parts"]["source"] = attrs
             role = "source"
+        elif tag == "div" and "bar" in classes:
+            self.lines[-1]["parts"]["bar"] = attrs
         elif tag == "p" and "shares" in classes:
+            self.lines[-1]["parts"]["shares"] = attrs
             role = "shares"
         elif tag == "p" and "note" in classes:
             role = "note"
@@ -112,6 +119,7 @@ class Page(HTMLParser):
             label = attrs.get("data-type") if tag == "mark" else attrs.get("data-lang")
             assert label is not None and attrs.get("title") == label, attrs
             self.lines[-1]["marks"].append([label, "", len(self.lines[-1]["text"])])
+            self.label_classes.update((label, c) for c in classes if c.startswith("c-"))
             role = "mark"
         if tag not in ("meta", "br"):
             self._stack.append((tag, role))
@@ -140,9 +148,24 @@ class Page(HTMLParser):
                 self.lines[-1]["marks"][-1][1] += data
 
 
+# The language and direction of a stretch of text, by its script.
+DIRECTIONS = {
+    "arabic": ("ary-Arab", "rtl"),
+    "latin": ("ary-Latn", "ltr"),
+    "mixed": ("ary", "auto"),
+    "unknown": ("ary", "auto"),
+}
+# The tool's own words in a block (the shares, a message).
+PAGE_DIRECTION = ("en", "ltr")
+
+
+def lang_dir(attrs):
+    return attrs.get("lang"), attrs.get("dir")
+
+
 def check_line(block, line, view, result):
     """One line block against the module's result for the line."""
-    assert block["attrs"].get("dir") == "auto"
+    assert lang_dir(block["attrs"]) == DIRECTIONS[qalamor.detect_script(line)]
     shown = control_pictures(line)
     if view == "entities":
         assert block["text"] == shown
@@ -157,9 +180,17 @@ def check_line(block, line, view, result):
                       == [t["token"] for t in result["tokens"]])
         if as_written:
             assert block["source"] is None and block["text"] == shown
+            assert lang_dir(block["parts"]["text"]) == (None, None)
         else:
             assert block["source"] == shown
             assert block["text"] == " ".join(text for _, text in tokens)
+            # The transliteration in its own script; the line as written
+            # keeps the block's.
+            assert lang_dir(block["parts"]["text"]) == DIRECTIONS[qalamor.detect_script(
+                " ".join(t["token"] for t in result["tokens"]))]
+            assert lang_dir(block["parts"]["source"]) == (None, None)
+        assert lang_dir(block["parts"]["bar"]) == PAGE_DIRECTION
+        assert lang_dir(block["parts"]["shares"]) == PAGE_DIRECTION
         shares = [f"{lang} {value:g}%" for lang, value in result["stats"].items() if value > 0]
         assert block["shares"] == (" · ".join(shares) if shares else "no tokens")
 
@@ -186,12 +217,31 @@ def test_page_shows_the_module_results(name):
     for number, (block, line) in enumerate(zip(parsed.lines, lines), start=1):
         assert block["attrs"]["data-n"] == str(number)
         check_line(block, line, view, call(line))
+    # Every label is drawn in the colours the legend gives it (a language
+    # outside the legend, an entry's own, in those of every such language).
+    legend = legend_classes(page)
+    for label, colour_class in parsed.label_classes:
+        assert colour_class == legend.get(label, "c-unlisted"), label
     assert parsed.note == f"All {len(lines)} lines are shown."
     # The page needs nothing from outside and runs nothing.
     assert not any(key.startswith("on") or key in ("src", "href")
                    for key in parsed.attrs_seen)
     head = page[:page.index("<body>")]
     assert "url(" not in head and "@import" not in head
+
+
+def legend_classes(page):
+    """The colour class of each label in the page's legend."""
+    legend = re.search(r'<ul class="legend">(.*?)</ul>', page, re.S).group(1)
+    return {label: "c-" + name
+            for name, label in re.findall(r'class="swatch c-([a-z]+)">([A-Za-z]+)</span>', legend)}
+
+
+def colour_rules(page):
+    """The colours of each class, from the page's style sheet."""
+    style = page[page.index("<style>"):page.index("</style>")]
+    return {"c-" + name: dict(re.findall(r"--([a-z]+):([^;]+)", body))
+            for name, body in re.findall(r"^\.c-([a-z]+)\{([^}]*)\}$", style, re.M)}
 
 
 def view_mode(args):
@@ -212,6 +262,41 @@ def test_legend_lists_the_labels_and_their_meaning():
     legend = re.search(r'<ul class="legend">(.*?)</ul>', page, re.S).group(1)
     assert re.findall(r'class="swatch c-[a-z]+">([a-z]+)</span>', legend) == [
         "darija", "fr", "en", "es", "num", "punct", "other", "unknown"]
+
+
+@pytest.mark.parametrize("command, line, block, text", [
+    ("run_ner", "مشيت لكازا نهار 12 مارس", ("ary-Arab", "rtl"), (None, None)),
+    ("run_ner", "Ahmed mcha l Casablanca f 12/05/2023", ("ary-Latn", "ltr"), (None, None)),
+    ("run_ner", "سلام hello", ("ary", "auto"), (None, None)),
+    ("run_ner", "12 / 05 -- 3.5", ("ary", "auto"), (None, None)),
+    ("run_ner", "", ("ary", "auto"), (None, None)),
+    ("run_codeswitch", "مشيت لكازا نهار 12 مارس", ("ary-Arab", "rtl"), (None, None)),
+    # Read through its transliteration: the tokens are in Arabic script.
+    ("run_codeswitch", "3lach katgol 8ad l8eDra?", ("ary-Latn", "ltr"), ("ary-Arab", "rtl")),
+])
+def test_each_line_has_the_language_and_direction_of_its_script(command, line, block, text):
+    done, page = html_page([command], [line])
+    assert done.returncode == 0, done.stderr
+    [drawn] = Page(page).lines
+    assert lang_dir(drawn["attrs"]) == block
+    assert lang_dir(drawn["parts"]["text"]) == text
+    if "source" in drawn["parts"]:
+        assert lang_dir(drawn["parts"]["source"]) == (None, None)
+    # The page itself stays English, left to right.
+    assert '<html lang="en">' in page
+
+
+@pytest.mark.parametrize("command, count", [("run_ner", 19), ("run_codeswitch", 8)])
+def test_every_label_has_colours_of_its_own(command, count):
+    _, page = html_page([command], ["x"])
+    legend = legend_classes(page)
+    rules = colour_rules(page)
+    assert len(legend) == count and len(set(legend.values())) == count
+    drawn = set(legend.values()) | ({"c-unlisted"} if command == "run_codeswitch" else set())
+    assert drawn <= set(rules)
+    for variable in ("c", "t"):  # the label's colour, the tint behind marked text
+        colours = [rules[name][variable].upper() for name in drawn]
+        assert len(set(colours)) == len(colours), (variable, sorted(colours))
 
 
 @pytest.mark.parametrize("count, extra, drawn, note", [
@@ -245,6 +330,8 @@ def test_unreadable_line_gets_a_block_with_its_message(tmp_path):
     parsed = Page(done.stdout.decode())
     assert parsed.title == f"qalamor run_codeswitch: {path}"
     assert [b["classes"] for b in parsed.lines] == [["line"], ["line", "fault"], ["line"]]
+    # The block of the unreadable line holds the tool's English message.
+    assert lang_dir(parsed.lines[1]["attrs"]) == PAGE_DIRECTION
     message = parsed.lines[1]["text"]
     assert message.startswith(f"{path}, line 2, byte 1: ") and message in done.stderr.decode()
 
@@ -437,7 +524,10 @@ def test_browser_screenshot_is_not_blank(sample_page, tmp_path):
     white = sum(1 for pixel in pixels if pixel == (255, 255, 255))
     assert 0.02 < 1 - white / len(pixels) < 0.9
     assert len(set(pixels)) > 50
-    # The legend's chips are drawn in their palette colours.
-    for colour in ((0xD5, 0x5E, 0x00), (0x00, 0x72, 0xB2), (0x00, 0x9E, 0x73)):
+    # The legend's chips are drawn in their colours.
+    page = page_path.read_text(encoding="utf-8")
+    rules, legend = colour_rules(page), legend_classes(page)
+    for label in ("PERSON", "LOC", "ORG"):
+        colour = bytes.fromhex(rules[legend[label]]["c"].lstrip("#"))
         assert sum(1 for pixel in pixels
                    if max(abs(p - c) for p, c in zip(pixel, colour)) <= 6) > 50, colour

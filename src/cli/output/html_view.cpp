@@ -12,132 +12,161 @@
 #include "cli/input/utf8_check.hpp"
 #include "errors/internal_error.hpp"
 #include "ner/entity_type.hpp"
+#include "normalize/script.hpp"
 #include "router/language.hpp"
 
 namespace qalamor::cli {
 namespace {
 
-// The colours of the Okabe-Ito palette, and a hatched "none".
-enum class Swatch : std::uint8_t {
-    vermillion,
-    blue,
-    green,
-    sky,
-    purple,
-    orange,
-    yellow,
-    black,
-    grey,
-    none,
+// How each entity type is drawn, in the order of the enumeration. The four
+// families differ in the style of the line under a mark as well as in hue:
+// names solid, numbers dashed, dates and times double, addresses dotted; the
+// names' labels are dark with white text, the numbers' light with black text.
+// Every colour is told apart from the others by its label as text too.
+struct EntityStyle {
+    EntityType type;
+    std::string_view meaning;  // in the legend
+    HtmlColours colours;
 };
 
-// One colour: the full colour (borders, labels, bars), a light tint of it
-// behind marked text, the text colour that reads on the full colour, and the
-// border style (a second cue besides the hue).
-struct SwatchStyle {
-    Swatch swatch;
-    std::string_view name;  // the CSS class is "c-" + name
-    std::string_view colour;
-    std::string_view tint;
-    std::string_view ink;
-    std::string_view border;
+constexpr EntityStyle kEntityStyles[] = {
+    {EntityType::TIME, "time", {"time", "#2B2B7A", "#D5D5E4", "#fff", "#2B2B7A", "double"}},
+    {EntityType::DATE, "date", {"date", "#6A3FA0", "#E1D9EC", "#fff", "#6A3FA0", "double"}},
+    {EntityType::MONEY, "money", {"money", "#C2E06A", "#F3F9E1", "#000", "#809446", "dashed"}},
+    {EntityType::PHONE, "telephone", {"phone", "#B8B8B8", "#F1F1F1", "#000", "#888888", "dotted"}},
+    {EntityType::EMAIL, "e-mail", {"email", "#7A6450", "#E4E0DC", "#fff", "#7A6450", "dotted"}},
+    {EntityType::MEASURE,
+     "measure",
+     {"measure", "#C4B0F2", "#F3EFFC", "#000", "#9182B3", "dashed"}},
+    {EntityType::DECIMAL,
+     "decimal",
+     {"decimal", "#F5A623", "#FDEDD3", "#000", "#B57B1A", "dashed"}},
+    {EntityType::ORDINAL,
+     "ordinal",
+     {"ordinal", "#86C8F0", "#E7F4FC", "#000", "#6090AD", "dashed"}},
+    {EntityType::PERCENT,
+     "percentage",
+     {"percent", "#F4A3C8", "#FDEDF4", "#000", "#B57994", "dashed"}},
+    {EntityType::ADDRESS,
+     "address",
+     {"address", "#5C5C5C", "#DEDEDE", "#fff", "#5C5C5C", "dotted"}},
+    {EntityType::CARDINAL,
+     "number",
+     {"cardinal", "#F0E442", "#FCFAD9", "#000", "#9A922A", "dashed"}},
+    {EntityType::FRACTION,
+     "fraction",
+     {"fraction", "#7ED6A8", "#E5F7EE", "#000", "#589676", "dashed"}},
+    {EntityType::URL, "web address", {"url", "#D9CBB5", "#F7F5F0", "#000", "#948A7B", "dotted"}},
+    {EntityType::PERSON, "person", {"person", "#B33C00", "#F0D8CC", "#fff", "#B33C00", "solid"}},
+    {EntityType::LOC, "place", {"loc", "#0060A8", "#CCDFEE", "#fff", "#0060A8", "solid"}},
+    {EntityType::ORG, "organisation", {"org", "#00734D", "#CCE3DB", "#fff", "#00734D", "solid"}},
+    {EntityType::FACILITY,
+     "facility",
+     {"facility", "#006F80", "#CCE2E6", "#fff", "#006F80", "solid"}},
+    {EntityType::EVENT, "event", {"event", "#A3266E", "#EDD4E2", "#fff", "#A3266E", "solid"}},
+    {EntityType::MISC,
+     "nationality, language, religion",
+     {"misc", "#6E4C00", "#E2DBCC", "#fff", "#6E4C00", "solid"}},
+};
+static_assert(std::size(kEntityStyles) == kEntityTypeCount, "an entity type has no colour");
+static_assert(std::ranges::all_of(kEntityStyles, [](const EntityStyle& style) {
+    return &style - kEntityStyles == static_cast<std::ptrdiff_t>(style.type);
+}));
+
+// The legend lists the names first, then numbers, dates and times, and
+// addresses.
+constexpr EntityType kEntityLegend[] = {
+    EntityType::PERSON,  EntityType::LOC,      EntityType::ORG,      EntityType::FACILITY,
+    EntityType::EVENT,   EntityType::MISC,     EntityType::CARDINAL, EntityType::DECIMAL,
+    EntityType::ORDINAL, EntityType::FRACTION, EntityType::PERCENT,  EntityType::MONEY,
+    EntityType::MEASURE, EntityType::DATE,     EntityType::TIME,     EntityType::ADDRESS,
+    EntityType::PHONE,   EntityType::EMAIL,    EntityType::URL,
 };
 
-constexpr SwatchStyle kSwatches[] = {
-    {Swatch::vermillion, "vermillion", "#D55E00", "#F6DCC7", "#fff", "solid"},
-    {Swatch::blue, "blue", "#0072B2", "#C7E0EE", "#fff", "solid"},
-    {Swatch::green, "green", "#009E73", "#C7EAE0", "#fff", "solid"},
-    {Swatch::sky, "sky", "#56B4E9", "#DAEEFA", "#000", "solid"},
-    {Swatch::purple, "purple", "#CC79A7", "#F4E2EC", "#000", "solid"},
-    {Swatch::orange, "orange", "#E69F00", "#FAEAC7", "#000", "solid"},
-    {Swatch::yellow, "yellow", "#F0E442", "#F8F2A1", "#000", "solid"},
-    {Swatch::black, "black", "#000000", "#D9D9D9", "#fff", "dashed"},
-    {Swatch::grey, "grey", "#999999", "#E9E9E9", "#000", "dotted"},
-    {Swatch::none, "none", "#555555", "#FFFFFF", "#fff", "dashed"},
-};
-static_assert(std::size(kSwatches) == static_cast<std::size_t>(Swatch::none) + 1 &&
-              std::ranges::all_of(kSwatches, [](const SwatchStyle& style) {
-                  return &style - kSwatches == static_cast<std::ptrdiff_t>(style.swatch);
-              }));
-
-constexpr std::string_view swatch_name(Swatch swatch) {
-    return kSwatches[static_cast<std::size_t>(swatch)].name;
-}
-
-// A label of one view (an entity type, a language), its colour and what it
-// stands for in the legend. The keys of a view are listed in legend order,
-// every label of the view once.
-template <class Label>
-struct Key {
-    Label label;
-    Swatch swatch;
+// How each language is drawn, in the order of the enumeration; an unlisted
+// language (an entry's own) has one style for all. "unknown" is hatched as
+// well (see kStyle).
+struct LanguageStyle {
+    Language language;
     std::string_view meaning;
+    HtmlColours colours;
 };
 
-constexpr Key<EntityType> kEntityKeys[] = {
-    {EntityType::PERSON, Swatch::vermillion, "person"},
-    {EntityType::LOC, Swatch::blue, "place"},
-    {EntityType::ORG, Swatch::green, "organisation"},
-    {EntityType::FACILITY, Swatch::sky, "facility"},
-    {EntityType::EVENT, Swatch::purple, "event"},
-    {EntityType::MISC, Swatch::orange, "nationality, language, religion"},
-    {EntityType::CARDINAL, Swatch::yellow, "number"},
-    {EntityType::DECIMAL, Swatch::yellow, "decimal"},
-    {EntityType::ORDINAL, Swatch::yellow, "ordinal"},
-    {EntityType::FRACTION, Swatch::yellow, "fraction"},
-    {EntityType::PERCENT, Swatch::yellow, "percentage"},
-    {EntityType::MONEY, Swatch::yellow, "money"},
-    {EntityType::MEASURE, Swatch::yellow, "measure"},
-    {EntityType::DATE, Swatch::black, "date"},
-    {EntityType::TIME, Swatch::black, "time"},
-    {EntityType::ADDRESS, Swatch::grey, "address"},
-    {EntityType::PHONE, Swatch::grey, "telephone"},
-    {EntityType::EMAIL, Swatch::grey, "e-mail"},
-    {EntityType::URL, Swatch::grey, "web address"},
+constexpr LanguageStyle kLanguageStyles[] = {
+    {Language::darija, "Darija", {"darija", "#0060A8", "#CCDFEE", "#fff", "#0060A8", "solid"}},
+    {Language::fr, "French", {"fr", "#B33C00", "#F0D8CC", "#fff", "#B33C00", "solid"}},
+    {Language::en, "English", {"en", "#00734D", "#CCE3DB", "#fff", "#00734D", "solid"}},
+    {Language::es, "Spanish", {"es", "#A3266E", "#EDD4E2", "#fff", "#A3266E", "solid"}},
+    {Language::num, "number", {"num", "#F0E442", "#FCFAD9", "#000", "#9A922A", "solid"}},
+    {Language::punct, "punctuation", {"punct", "#B8B8B8", "#F1F1F1", "#000", "#888888", "dotted"}},
+    {Language::other,
+     "web address, e-mail, telephone",
+     {"other", "#86C8F0", "#E7F4FC", "#000", "#6090AD", "solid"}},
+    {Language::unknown,
+     "not recognised",
+     {"unknown", "#555555", "#FFFFFF", "#fff", "#555555", "dashed"}},
+    {Language::unlisted,
+     "another language",
+     {"unlisted", "#F5A623", "#FDEDD3", "#000", "#B57B1A", "solid"}},
 };
+static_assert(std::size(kLanguageStyles) == kLanguageCount, "a language has no colour");
+static_assert(std::ranges::all_of(kLanguageStyles, [](const LanguageStyle& style) {
+    return &style - kLanguageStyles == static_cast<std::ptrdiff_t>(style.language);
+}));
 
-// The eight named languages; a language outside them (an entry's own) is
-// drawn in kUnlistedLanguageSwatch.
-constexpr Key<Language> kLanguageKeys[] = {
-    {Language::darija, Swatch::blue, "Darija"},
-    {Language::fr, Swatch::vermillion, "French"},
-    {Language::en, Swatch::green, "English"},
-    {Language::es, Swatch::purple, "Spanish"},
-    {Language::num, Swatch::yellow, "number"},
-    {Language::punct, Swatch::grey, "punctuation"},
-    {Language::other, Swatch::sky, "web address, e-mail, telephone"},
-    {Language::unknown, Swatch::none, "not recognised"},
-};
-constexpr Swatch kUnlistedLanguageSwatch = Swatch::orange;
-
-// The swatch of every label, indexed by its value; the build stops unless
-// the keys list every one of the `count` labels exactly once.
-template <class Label, std::size_t N, std::size_t Count>
-consteval std::array<Swatch, Count> swatches_by_label(const Key<Label> (&keys)[N]) {
-    static_assert(N == Count, "a label of the view has no colour");
-    std::array<Swatch, Count> swatches{};
-    std::array<bool, Count> seen{};
-    for (const Key<Label>& key : keys) {
-        const auto i = static_cast<std::size_t>(key.label);
-        if (i >= Count || seen[i]) throw "a label of the view is listed twice or is not one";
-        seen[i] = true;
-        swatches[i] = key.swatch;
+// The build stops unless `order` lists each of the `Count` labels once.
+template <class Label, std::size_t N>
+consteval bool lists_each_once(const Label (&order)[N], std::size_t count) {
+    if (N != count) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (order[i] == order[j]) return false;
+        }
     }
-    return swatches;
+    return true;
+}
+static_assert(lists_each_once(kEntityLegend, kEntityTypeCount));
+
+const HtmlColours& colours_of(const LanguageLabel& label) {
+    return kLanguageStyles[static_cast<std::size_t>(label.language)].colours;
 }
 
-constexpr auto kEntitySwatches =
-    swatches_by_label<EntityType, std::size(kEntityKeys), kEntityTypeCount>(kEntityKeys);
-constexpr auto kLanguageSwatches =
-    swatches_by_label<Language, std::size(kLanguageKeys), kNamedLanguages.size()>(kLanguageKeys);
+// The language and direction of a stretch of text, from its script.
+struct TextDirection {
+    std::string_view lang;
+    std::string_view dir;
+};
 
-Swatch swatch_of(EntityType type) {
-    return kEntitySwatches[static_cast<std::size_t>(type)];
+struct ScriptDirection {
+    Script script;
+    TextDirection direction;
+};
+
+// Arabic script reads right to left, Arabizi left to right; a mixed line (or
+// one without letters) is left to the browser, which follows its first
+// letter.
+constexpr ScriptDirection kScriptDirections[] = {
+    {Script::arabic, {"ary-Arab", "rtl"}},
+    {Script::latin, {"ary-Latn", "ltr"}},
+    {Script::mixed, {"ary", "auto"}},
+    {Script::unknown, {"ary", "auto"}},
+};
+static_assert(std::size(kScriptDirections) == kScriptCount);
+static_assert(std::ranges::all_of(kScriptDirections, [](const ScriptDirection& row) {
+    return &row - kScriptDirections == static_cast<std::ptrdiff_t>(row.script);
+}));
+
+// The parts of a block written by the tool itself (the shares, a message).
+constexpr TextDirection kPageDirection{"en", "ltr"};
+
+TextDirection direction_of(std::string_view text) {
+    return kScriptDirections[static_cast<std::size_t>(detect_script(text))].direction;
 }
 
-Swatch swatch_of(const LanguageLabel& label) {
-    const auto i = static_cast<std::size_t>(label.language);
-    return i < kLanguageSwatches.size() ? kLanguageSwatches[i] : kUnlistedLanguageSwatch;
+// ` lang="..." dir="..."`
+void append_direction(std::string& out, TextDirection direction) {
+    out.append(" lang=\"").append(direction.lang).append("\" dir=\"");
+    out.append(direction.dir).append("\"");
 }
 
 constexpr std::string_view kStyle = R"(
@@ -153,8 +182,9 @@ h1{font-size:1.05rem;margin:0 0 .2rem;overflow-wrap:anywhere}
 font-size:.8rem;color:#333}
 .legend li{white-space:nowrap}
 .swatch{display:inline-block;padding:0 .35em;margin-inline-end:.3em;border-radius:3px;
-background:var(--c);color:var(--f);font-weight:600;font-size:.72rem;
-border:1px var(--b) var(--c)}
+background:var(--c);color:var(--f);font-weight:600;font-size:.72rem}
+.sample{background:var(--t);border-bottom:3px var(--b) var(--u);border-radius:2px;
+padding:0 .15em}
 main{padding:.3rem 1rem 1rem}
 .line{display:grid;grid-template-columns:3.2em minmax(0,1fr);column-gap:.6em;
 padding:.35rem 0;border-bottom:1px solid #eee}
@@ -163,30 +193,37 @@ text-align:end;padding-top:.35em;font-variant-numeric:tabular-nums;user-select:n
 .line>*{grid-column:2;margin:0}
 .text{white-space:pre-wrap;overflow-wrap:anywhere;line-height:2.1;font-size:1.05rem}
 .fault .text{color:#8a1c00;font-style:italic;font-size:.9rem}
-.entity{background:var(--t);color:inherit;border-bottom:2px var(--b) var(--c);
+.entity{background:var(--t);color:inherit;border-bottom:3px var(--b) var(--u);
 border-radius:3px;padding:.1em .15em;unicode-bidi:isolate}
 .entity::after{content:attr(data-type);display:inline-block;margin-inline-start:.3em;
 padding:0 .3em;border-radius:3px;background:var(--c);color:var(--f);font-size:.6rem;
 font-weight:700;line-height:1.5;vertical-align:.35em;unicode-bidi:isolate;
 direction:ltr;user-select:none}
-.token{background:var(--t);border-bottom:3px var(--b) var(--c);border-radius:2px;
+.token{background:var(--t);border-bottom:3px var(--b) var(--u);border-radius:2px;
 padding:.1em .05em}
-.c-none.token,.bar .c-none,.swatch.c-none{background:repeating-linear-gradient(135deg,
+.c-unknown.token,.bar .c-unknown,.swatch.c-unknown,.sample.c-unknown{background:repeating-linear-gradient(135deg,
 #fff 0 3px,#ccc 3px 5px);color:#000}
 .source{color:#555;font-size:.85rem;white-space:pre-wrap;overflow-wrap:anywhere}
 .source bdi::before{content:"read as Arabizi, written: ";font-style:italic;user-select:none}
 .bar{display:flex;height:.7rem;margin:.15rem 0 .1rem;border-radius:3px;overflow:hidden;
 background:#eee;max-width:40rem}
+.line>.bar{width:100%;margin-inline-end:auto}
 .bar>span{display:block;min-width:2px;background:var(--c)}
 .shares{font-size:.75rem;color:#444}
 footer{padding:.6rem 1rem 1.2rem;border-top:1px solid #ccc;color:#333;font-size:.9rem}
 )";
 
-void append_swatch_rules(std::string& out) {
-    for (const SwatchStyle& swatch : kSwatches) {
-        out.append(".c-").append(swatch.name).append("{--c:").append(swatch.colour);
-        out.append(";--t:").append(swatch.tint).append(";--f:").append(swatch.ink);
-        out.append(";--b:").append(swatch.border).append("}\n");
+// The lines are written in kHtmlTextColour, which every tint carries.
+static_assert(kStyle.find(kHtmlTextColour) != std::string_view::npos);
+
+// `.c-NAME{--c:colour;--t:tint;--f:ink;--u:line;--b:style}` for each style.
+template <class Style, std::size_t N>
+void append_colour_rules(std::string& out, const Style (&styles)[N]) {
+    for (const Style& style : styles) {
+        const HtmlColours& c = style.colours;
+        out.append(".c-").append(c.name).append("{--c:").append(c.colour);
+        out.append(";--t:").append(c.tint).append(";--f:").append(c.ink);
+        out.append(";--u:").append(c.line).append(";--b:").append(c.border).append("}\n");
     }
 }
 
@@ -204,20 +241,20 @@ void append_share(std::string& out, double share) {
     out.append(buffer.data(), result.ptr);
 }
 
-// `<TAG class="KIND c-SWATCH" data-ATTRIBUTE="LABEL" title="LABEL">`: the
+// `<TAG class="KIND c-NAME" data-ATTRIBUTE="LABEL" title="LABEL">`: the
 // opening of an element around one labelled piece of a line (an entity, a
-// token's language), coloured by its label's swatch and naming the label.
+// token's language), in its label's colours and naming the label.
 struct LabelledElement {
     std::string_view tag;
     std::string_view kind;
     std::string_view attribute;
 };
 
-void open_labelled(std::string& out, const LabelledElement& element, Swatch swatch,
+void open_labelled(std::string& out, const LabelledElement& element, const HtmlColours& colours,
                    std::string_view label) {
     out.append("<").append(element.tag).append(" class=\"").append(element.kind);
     out.append(" c-")
-        .append(swatch_name(swatch))
+        .append(colours.name)
         .append("\" data-")
         .append(element.attribute)
         .append("=\"");
@@ -284,7 +321,8 @@ class HtmlPage final : public OutputFormat {
 
   private:
     bool drawn(std::uint64_t line) const { return line < settings_.max_lines; }
-    void open_line(std::string& out, std::uint64_t line, std::string_view extra_class) const;
+    void open_line(std::string& out, std::uint64_t line, std::string_view extra_class,
+                   TextDirection direction) const;
     void entities(std::string& out, std::string_view text, const NerResult& result) const;
     void languages(std::string& out, std::string_view text, const CodeSwitchResult& result) const;
 
@@ -304,7 +342,11 @@ void HtmlPage::begin(std::string& out) const {
     append_html_text(out, title);
     out.append("</title>\n<style>");
     out.append(kStyle);
-    append_swatch_rules(out);
+    if (settings_.view == HtmlView::entities) {
+        append_colour_rules(out, kEntityStyles);
+    } else {
+        append_colour_rules(out, kLanguageStyles);
+    }
     out.append("</style>\n</head>\n<body>\n<header>\n<h1>");
     append_html_text(out, title);
     out.append("</h1>\n<p class=\"about\">");
@@ -314,22 +356,27 @@ void HtmlPage::begin(std::string& out) const {
                            : "Languages: each token is coloured by its language (its label shows "
                              "on hovering); the bar gives the line's shares.");
     out.append("</p>\n<ul class=\"legend\">\n");
-    const auto legend_item = [&](const auto& key) {
-        out.append("<li><span class=\"swatch c-").append(swatch_name(key.swatch)).append("\">");
-        out.append(to_text(key.label)).append("</span>").append(key.meaning).append("</li>\n");
+    // The label in its colours, then its meaning drawn the way the label's
+    // pieces of the lines are.
+    const auto legend_item = [&](std::string_view label, const auto& style) {
+        out.append("<li><span class=\"swatch c-").append(style.colours.name).append("\">");
+        out.append(label).append("</span><span class=\"sample c-").append(style.colours.name);
+        out.append("\">").append(style.meaning).append("</span></li>\n");
     };
     if (entity_view) {
-        for (const Key<EntityType>& key : kEntityKeys) {
+        for (const EntityType type : kEntityLegend) {
             bool kept = true;
             if (settings_.labels) {
                 kept = false;
                 for (const std::string& label : *settings_.labels)
-                    kept = kept || label == to_text(key.label);
+                    kept = kept || entity_type_named(label) == type;
             }
-            if (kept) legend_item(key);
+            if (kept) legend_item(to_text(type), kEntityStyles[static_cast<std::size_t>(type)]);
         }
     } else {
-        for (const Key<Language>& key : kLanguageKeys) legend_item(key);
+        for (const Language language : kNamedLanguages) {
+            legend_item(to_text(language), kLanguageStyles[static_cast<std::size_t>(language)]);
+        }
     }
     out.append("</ul>\n</header>\n<main>\n");
 }
@@ -351,10 +398,13 @@ void HtmlPage::end(std::string& out, std::uint64_t lines) const {
     out.append("</p>\n</footer>\n</body>\n</html>\n");
 }
 
-void HtmlPage::open_line(std::string& out, std::uint64_t line, std::string_view extra_class) const {
+void HtmlPage::open_line(std::string& out, std::uint64_t line, std::string_view extra_class,
+                         TextDirection direction) const {
     out.append("<div class=\"line");
     if (!extra_class.empty()) out.append(" ").append(extra_class);
-    out.append("\" dir=\"auto\" id=\"l");
+    out.append("\"");
+    append_direction(out, direction);
+    out.append(" id=\"l");
     append_number(out, line + 1);
     out.append("\" data-n=\"");
     append_number(out, line + 1);
@@ -374,7 +424,7 @@ void HtmlPage::result(std::string& out, std::uint64_t line, std::string_view tex
     // fault block for it instead.
     const std::size_t before = out.size();
     try {
-        open_line(out, line, "");
+        open_line(out, line, "", direction_of(text));
         if (settings_.view == HtmlView::entities && ner != nullptr) {
             entities(out, text, *ner);
         } else if (settings_.view == HtmlView::languages && codeswitch != nullptr) {
@@ -391,7 +441,8 @@ void HtmlPage::result(std::string& out, std::uint64_t line, std::string_view tex
 
 void HtmlPage::fault(std::string& out, std::uint64_t line, std::string_view message) const {
     if (!drawn(line)) return;
-    open_line(out, line, "fault");
+    // The line could not be read: the block holds the tool's message.
+    open_line(out, line, "fault", kPageDirection);
     out.append("<p class=\"text\">");
     append_html_text(out, with_replacement_characters(message));
     out.append("</p></div>\n");
@@ -408,7 +459,7 @@ void HtmlPage::entities(std::string& out, std::string_view text, const NerResult
             throw InternalError("an entity's offsets lie outside its line");
         }
         append_html_text(out, text.substr(done, *start - done));
-        open_labelled(out, {"mark", "entity", "type"}, swatch_of(entity.entity_type),
+        open_labelled(out, {"mark", "entity", "type"}, html_colours(entity.entity_type),
                       to_text(entity.entity_type));
         append_html_text(out, text.substr(*start, *end - *start));
         out.append("</mark>");
@@ -463,12 +514,12 @@ void HtmlPage::languages(std::string& out, std::string_view text,
                          const CodeSwitchResult& result) const {
     const auto places = token_places(text, result);
     const auto append_token = [&](const CodeSwitchToken& token) {
-        open_labelled(out, {"span", "token", "lang"}, swatch_of(token.lang), to_text(token.lang));
+        open_labelled(out, {"span", "token", "lang"}, colours_of(token.lang), to_text(token.lang));
         append_html_text(out, token.token);
         out.append("</span>");
     };
-    out.append("<p class=\"text\">");
     if (places) {
+        out.append("<p class=\"text\">");
         std::size_t done = 0;
         for (std::size_t i = 0; i < result.tokens.size(); ++i) {
             append_html_text(out, text.substr(done, (*places)[i].first - done));
@@ -477,6 +528,17 @@ void HtmlPage::languages(std::string& out, std::string_view text,
         }
         append_html_text(out, text.substr(done));
     } else {
+        // The tokens of the line's transliteration, in their own script (an
+        // Arabizi line read in Arabic script goes right to left), above the
+        // line as written, which keeps the block's language and direction.
+        std::string shown;
+        for (std::size_t i = 0; i < result.tokens.size(); ++i) {
+            if (i != 0) shown.push_back(' ');
+            shown.append(result.tokens[i].token);
+        }
+        out.append("<p class=\"text\"");
+        append_direction(out, direction_of(shown));
+        out.append(">");
         for (std::size_t i = 0; i < result.tokens.size(); ++i) {
             if (i != 0) out.push_back(' ');
             append_token(result.tokens[i]);
@@ -484,7 +546,6 @@ void HtmlPage::languages(std::string& out, std::string_view text,
     }
     out.append("</p>");
     if (!places) {
-        // Aligned like the line, read in its own direction.
         out.append("<p class=\"source\"><bdi>");
         append_html_text(out, text);
         out.append("</bdi></p>");
@@ -497,17 +558,22 @@ void HtmlPage::languages(std::string& out, std::string_view text,
         {Language::num, stats.num},       {Language::punct, stats.punct},
         {Language::other, stats.other},   {Language::unknown, stats.unknown},
     };
-    out.append("<div class=\"bar\">");
+    // The shares are the tool's words, left to right on every line.
+    out.append("<div class=\"bar\"");
+    append_direction(out, kPageDirection);
+    out.append(">");
     for (const auto& [language, share] : shares) {
         if (!(share > 0.0)) continue;
-        out.append("<span class=\"c-").append(swatch_name(swatch_of(language)));
+        out.append("<span class=\"c-").append(colours_of(language).name);
         out.append("\" style=\"flex-grow:");
         append_share(out, share);
         out.append("\" title=\"").append(to_text(language)).append(" ");
         append_share(out, share);
         out.append("%\"></span>");
     }
-    out.append("</div><p class=\"shares\">");
+    out.append("</div><p class=\"shares\"");
+    append_direction(out, kPageDirection);
+    out.append(">");
     bool any = false;
     for (const auto& [language, share] : shares) {
         if (!(share > 0.0)) continue;
@@ -522,6 +588,14 @@ void HtmlPage::languages(std::string& out, std::string_view text,
 }
 
 }  // namespace
+
+const HtmlColours& html_colours(EntityType type) noexcept {
+    return kEntityStyles[static_cast<std::size_t>(type)].colours;
+}
+
+const HtmlColours& html_colours(Language language) noexcept {
+    return kLanguageStyles[static_cast<std::size_t>(language)].colours;
+}
 
 void append_html_text(std::string& out, std::string_view text) {
     std::size_t plain = 0;  // start of the stretch not yet copied
