@@ -94,9 +94,7 @@ def levenshtein(a, b):
     for i, ca in enumerate(a, 1):
         current = [i]
         for j, cb in enumerate(b, 1):
-            current.append(
-                min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (ca != cb))
-            )
+            current.append(min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (ca != cb)))
         previous = current
     return previous[-1]
 
@@ -104,10 +102,7 @@ def levenshtein(a, b):
 def aligned(output, reference):
     """(reference word, output word or None) pairs, by position."""
     words = output.split()
-    return [
-        (ref, words[i] if i < len(words) else None)
-        for i, ref in enumerate(reference.split(" "))
-    ]
+    return [(ref, words[i] if i < len(words) else None) for i, ref in enumerate(reference.split(" "))]
 
 
 def same(out, ref, folded):
@@ -182,19 +177,14 @@ def render(header, rows, markdown):
         return "\n".join(lines)
     widths = [max(len(r[i]) for r in [header, *rows]) for i in range(len(header))]
     return "\n".join(
-        "  ".join(
-            c.ljust(w) if i == 0 else c.rjust(w)
-            for i, (c, w) in enumerate(zip(row, widths))
-        )
+        "  ".join(c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(row, widths)))
         for row in [header, *rows]
     )
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument(
-        "--markdown", action="store_true", help="print the tables as Markdown"
-    )
+    parser.add_argument("--markdown", action="store_true", help="print the tables as Markdown")
     parser.add_argument(
         "--errors",
         metavar="PROFILE",
@@ -210,19 +200,11 @@ def main():
 
     runners, notes = profiles()
     if args.errors and args.errors not in dict(runners):
-        sys.exit(
-            f"no profile {args.errors!r} here; available: {', '.join(name for name, _ in runners)}"
-        )
+        sys.exit(f"no profile {args.errors!r} here; available: {', '.join(name for name, _ in runners)}")
     words = devsets.load_arabizi_words()
-    lines = (
-        devsets.load_arabizi_lines(args.corpus)
-        if devsets.corpus_present(args.corpus)
-        else None
-    )
+    lines = devsets.load_arabizi_lines(args.corpus) if devsets.corpus_present(args.corpus) else None
 
-    print(
-        f"qalamor {qalamor.__version__}; profiles: {', '.join(name for name, _ in runners)}"
-    )
+    print(f"qalamor {qalamor.__version__}; profiles: {', '.join(name for name, _ in runners)}")
     for note in notes:
         print(f"({note})")
     heading = "### " if args.markdown else ""
@@ -235,21 +217,13 @@ def main():
         if lines is not None:
             line_scores[name], line_wrong = score_lines(transliterate, lines)
         if name == args.errors:
-            print(
-                f"\nwords the {name} profile got wrong after folding (arabizi, reference, output):"
-            )
+            print(f"\nwords the {name} profile got wrong after folding (arabizi, reference, output):")
             for entry, out in word_wrong:
-                print(
-                    f"  {entry['category']:5} {entry['arabizi']}\t{entry['arabic']}\t{out}"
-                )
+                print(f"  {entry['category']:5} {entry['arabizi']}\t{entry['arabic']}\t{out}")
             if lines is not None:
-                print(
-                    f"\nlines with a word the {name} profile got wrong after folding:"
-                )
+                print(f"\nlines with a word the {name} profile got wrong after folding:")
                 for number, arabizi, reference, out in line_wrong:
-                    print(
-                        f"  {number}: {arabizi}\n      reference: {reference}\n      output:    {out}"
-                    )
+                    print(f"  {number}: {arabizi}\n      reference: {reference}\n      output:    {out}")
 
     labels = [
         *devsets.WORD_CATEGORIES,
@@ -268,9 +242,7 @@ def main():
     print(render(["category", "entries", *columns], rows, args.markdown))
 
     if lines is None:
-        print(
-            f"\n(the hand-transliterated lines need the shared corpus at {args.corpus})"
-        )
+        print(f"\n(the hand-transliterated lines need the shared corpus at {args.corpus})")
         return
     first = line_scores[names[0]]
     rows = [
@@ -283,9 +255,7 @@ def main():
         rows[0] += [pct(t["exact"], t["words"]), pct(t["folded"], t["words"])]
         rows[1] += [pct(t["dist"], t["chars"]), pct(t["fdist"], t["fchars"])]
         rows[2] += [str(t["shifted"]), ""]
-    print(
-        f"\n{heading}Hand-transliterated lines (arabizi_lines.tsv): {len(lines)} lines of {devsets.ARABIZI_CORPUS}\n"
-    )
+    print(f"\n{heading}Hand-transliterated lines (arabizi_lines.tsv): {len(lines)} lines of {devsets.ARABIZI_CORPUS}\n")
     print(render(["measure", "over", *columns], rows, args.markdown))
 
 

@@ -89,8 +89,7 @@ def tool_path(tool, command, threads, in_path, out_path, replace):
     if not replace:
         out_path.unlink(missing_ok=True)
     start, cpu = time.perf_counter(), children_cpu()
-    subprocess.run([tool, command, "--threads", str(threads), str(in_path), "-o", str(out_path)],
-                   check=True)
+    subprocess.run([tool, command, "--threads", str(threads), str(in_path), "-o", str(out_path)], check=True)
     return time.perf_counter() - start, children_cpu() - cpu
 
 
@@ -98,8 +97,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--lines", type=int, default=40000)
     parser.add_argument("--repeat", type=int, default=5)
-    parser.add_argument("--replace", action="store_true",
-                        help="write each run over the previous run's output")
+    parser.add_argument("--replace", action="store_true", help="write each run over the previous run's output")
     args = parser.parse_args()
 
     tool = find_tool()
@@ -109,14 +107,15 @@ def main():
         "analyze": (qalamor.analyze, len),
         "run_ner": (qalamor.run_ner, lambda result: len(result["tokens"])),
     }
-    print(f"input: {len(texts)} lines of the shared corpus; {cores} cores; median of {args.repeat}"
-          " runs each, interleaved")
-    print("Wall: elapsed time; CPU: processor time of all threads (less disturbed by a busy"
-          " machine).")
-    print("Each run " + ("writes over the previous run's output." if args.replace
-                         else "writes a new output file."))
-    print(f"{'command':<9} {'path':<16} {'wall s':>8} {'tokens/s':>11} {'vs python':>10}"
-          f" {'vs 1 thread':>12} {'CPU s':>8} {'CPU vs python':>14}")
+    print(
+        f"input: {len(texts)} lines of the shared corpus; {cores} cores; median of {args.repeat} runs each, interleaved"
+    )
+    print("Wall: elapsed time; CPU: processor time of all threads (less disturbed by a busy machine).")
+    print("Each run " + ("writes over the previous run's output." if args.replace else "writes a new output file."))
+    print(
+        f"{'command':<9} {'path':<16} {'wall s':>8} {'tokens/s':>11} {'vs python':>10}"
+        f" {'vs 1 thread':>12} {'CPU s':>8} {'CPU vs python':>14}"
+    )
     with tempfile.TemporaryDirectory() as folder:
         folder = Path(folder)
         in_path = folder / "input.txt"
@@ -126,25 +125,28 @@ def main():
             tokens = sum(count(function(text)) for text in texts)
             samples = {"python": [], "tool, 1 thread": [], f"tool, {cores} threads": []}
             for _ in range(args.repeat):
-                samples["python"].append(
-                    python_path(function, texts, folder / "python.jsonl", args.replace))
+                samples["python"].append(python_path(function, texts, folder / "python.jsonl", args.replace))
                 samples["tool, 1 thread"].append(
-                    tool_path(tool, command, 1, in_path, folder / "tool1.jsonl", args.replace))
+                    tool_path(tool, command, 1, in_path, folder / "tool1.jsonl", args.replace)
+                )
                 samples[f"tool, {cores} threads"].append(
-                    tool_path(tool, command, cores, in_path, folder / "tooln.jsonl", args.replace))
+                    tool_path(tool, command, cores, in_path, folder / "tooln.jsonl", args.replace)
+                )
             for name in ("tool1.jsonl", "tooln.jsonl"):
                 if (folder / name).read_bytes() != (folder / "python.jsonl").read_bytes():
                     sys.exit(f"{command}: {name} differs from the Python path's output")
-            def median(path, which):
+
+            def median(path, which, samples=samples):
                 return statistics.median(sample[which] for sample in samples[path])
 
             for path in samples:
                 seconds, cpu = median(path, 0), median(path, 1)
-                vs_one = (f"{median('tool, 1 thread', 0) / seconds:.2f}x"
-                          if path.startswith("tool") else "")
-                print(f"{command:<9} {path:<16} {seconds:8.3f} {tokens / seconds:11,.0f}"
-                      f" {median('python', 0) / seconds:9.2f}x {vs_one:>12} {cpu:8.3f}"
-                      f" {median('python', 1) / cpu:13.2f}x")
+                vs_one = f"{median('tool, 1 thread', 0) / seconds:.2f}x" if path.startswith("tool") else ""
+                print(
+                    f"{command:<9} {path:<16} {seconds:8.3f} {tokens / seconds:11,.0f}"
+                    f" {median('python', 0) / seconds:9.2f}x {vs_one:>12} {cpu:8.3f}"
+                    f" {median('python', 1) / cpu:13.2f}x"
+                )
 
 
 if __name__ == "__main__":

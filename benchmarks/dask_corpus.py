@@ -95,15 +95,26 @@ def main():
             runs = {"plain loop": lambda: plain_loop(source, work / "plain.jsonl", args.function)}
             clusters = {"plain loop": None}
             for workers in (1, 2):
-                cluster = stack.enter_context(LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                                           dashboard_address=":0"))
+                cluster = stack.enter_context(
+                    LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0")
+                )
                 # Warm the workers: imports and the module's resources.
-                dask_corpus.run([str(CORPUS / "darija_arabizi.txt")], str(work / "warm"), args.function,
-                                scheduler=cluster.scheduler_address, progress=False)
+                dask_corpus.run(
+                    [str(CORPUS / "darija_arabizi.txt")],
+                    str(work / "warm"),
+                    args.function,
+                    scheduler=cluster.scheduler_address,
+                    progress=False,
+                )
                 name = f"dask, {workers} worker{'s' if workers > 1 else ''}"
                 runs[name] = functools.partial(
-                    dask_corpus.run, [str(source)], str(work / f"out{workers}"), args.function,
-                    scheduler=cluster.scheduler_address, progress=False)
+                    dask_corpus.run,
+                    [str(source)],
+                    str(work / f"out{workers}"),
+                    args.function,
+                    scheduler=cluster.scheduler_address,
+                    progress=False,
+                )
                 clusters[name] = stack.enter_context(Client(cluster))
             # Rounds of all three, so that a change in the machine's load hits every row alike.
             samples = {name: [] for name in runs}
@@ -122,17 +133,23 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    print(f"{args.function} over {lines} lines of the shared corpus, {args.repeat} rounds; {os.cpu_count()} cores, "
-          f"load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after")
-    print(f"{'':<16} {'best s':>7} {'lines/s':>8} {'vs loop':>8} {'median s':>9} {'vs loop':>8} "
-          f"{'cpu s':>6}   all runs (s)")
+    print(
+        f"{args.function} over {lines} lines of the shared corpus, {args.repeat} rounds; {os.cpu_count()} cores, "
+        f"load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after"
+    )
+    print(
+        f"{'':<16} {'best s':>7} {'lines/s':>8} {'vs loop':>8} {'median s':>9} {'vs loop':>8} "
+        f"{'cpu s':>6}   all runs (s)"
+    )
     best_loop = min(samples["plain loop"])
     median_loop = statistics.median(samples["plain loop"])
     for name, times in samples.items():
         best, median = min(times), statistics.median(times)
         runs = " ".join(f"{t:.2f}" for t in times)
-        print(f"{name:<16} {best:7.2f} {lines / best:8.0f} {best_loop / best:7.2f}x {median:9.2f} "
-              f"{median_loop / median:7.2f}x {statistics.median(cpu[name]):6.2f}   {runs}")
+        print(
+            f"{name:<16} {best:7.2f} {lines / best:8.0f} {best_loop / best:7.2f}x {median:9.2f} "
+            f"{median_loop / median:7.2f}x {statistics.median(cpu[name]):6.2f}   {runs}"
+        )
 
 
 if __name__ == "__main__":

@@ -51,9 +51,7 @@ def profiles():
         notes.append("extended: qalamor_plus is not installed")
     else:
         if hasattr(qalamor_plus, "Pipeline"):
-            found.append(
-                ("extended", qalamor_plus.Pipeline(knowledge="extended").run_ner)
-            )
+            found.append(("extended", qalamor_plus.Pipeline(knowledge="extended").run_ner))
         else:
             notes.append("extended: qalamor_plus has no Pipeline")
     return found, notes
@@ -61,27 +59,16 @@ def profiles():
 
 def predict(run_ner, items):
     """Predicted (start, end, type) triples per line."""
-    return [
-        [
-            (e["start"], e["end"], e["entity_type"])
-            for e in run_ner(item["text"])["entities"]
-        ]
-        for item in items
-    ]
+    return [[(e["start"], e["end"], e["entity_type"]) for e in run_ner(item["text"])["entities"]] for item in items]
 
 
 def gold_of(items):
-    return [
-        [(e["start"], e["end"], e["type"]) for e in item["entities"]] for item in items
-    ]
+    return [[(e["start"], e["end"], e["type"]) for e in item["entities"]] for item in items]
 
 
 def max_matching(gold, pred):
     """Size of a maximum matching between gold and predicted spans that overlap."""
-    edges = [
-        [j for j, (ps, pe, _) in enumerate(pred) if gs < pe and ps < ge]
-        for gs, ge, _ in gold
-    ]
+    edges = [[j for j, (ps, pe, _) in enumerate(pred) if gs < pe and ps < ge] for gs, ge, _ in gold]
     owner = {}
 
     def augment(i, seen):
@@ -127,11 +114,7 @@ class Counts:
         if precision is None or recall is None:
             f1 = None
         else:
-            f1 = (
-                2 * precision * recall / (precision + recall)
-                if precision + recall
-                else 0.0
-            )
+            f1 = 2 * precision * recall / (precision + recall) if precision + recall else 0.0
         return pred, precision, recall, f1
 
 
@@ -153,9 +136,7 @@ COLUMNS = (
 def table(counts_by_profile):
     """Rows of the table: type, gold count, then the COLUMNS of each profile."""
     names = list(counts_by_profile)
-    types = sorted(
-        set().union(*(set(c.gold) | set(c.pred) for c in counts_by_profile.values()))
-    )
+    types = sorted(set().union(*(set(c.gold) | set(c.pred) for c in counts_by_profile.values())))
     first = counts_by_profile[names[0]]
     rows = []
     for t in [*types, None]:
@@ -174,9 +155,7 @@ def table(counts_by_profile):
 
 def render(names, rows, markdown):
     if markdown:
-        header = ["type", "gold"] + [
-            f"{name} {column}" for name in names for column in COLUMNS
-        ]
+        header = ["type", "gold"] + [f"{name} {column}" for name in names for column in COLUMNS]
         lines = [
             "| " + " | ".join(header) + " |",
             "|" + "|".join(["---"] + ["---:"] * (len(header) - 1)) + "|",
@@ -189,18 +168,11 @@ def render(names, rows, markdown):
     group = widths[0] + 2 + widths[1]
     spans = []
     for k, name in enumerate(names):
-        width = sum(widths[2 + k * len(COLUMNS) : 2 + (k + 1) * len(COLUMNS)]) + 2 * (
-            len(COLUMNS) - 1
-        )
+        width = sum(widths[2 + k * len(COLUMNS) : 2 + (k + 1) * len(COLUMNS)]) + 2 * (len(COLUMNS) - 1)
         spans.append(f" {name} ".center(width, "-"))
     out = [" " * group + "  " + "  ".join(spans)]
     for row in [header, *rows]:
-        out.append(
-            "  ".join(
-                c.ljust(w) if i == 0 else c.rjust(w)
-                for i, (c, w) in enumerate(zip(row, widths))
-            )
-        )
+        out.append("  ".join(c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(row, widths))))
     return "\n".join(out)
 
 
@@ -220,9 +192,7 @@ def show_errors(items, gold, pred):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument(
-        "--markdown", action="store_true", help="print the tables as Markdown"
-    )
+    parser.add_argument("--markdown", action="store_true", help="print the tables as Markdown")
     parser.add_argument(
         "--sets",
         nargs="+",
@@ -246,13 +216,9 @@ def main():
         sys.exit(f"the shared corpus is not at {args.corpus}")
     runners, notes = profiles()
     if args.errors and args.errors not in dict(runners):
-        sys.exit(
-            f"no profile {args.errors!r} here; available: {', '.join(name for name, _ in runners)}"
-        )
+        sys.exit(f"no profile {args.errors!r} here; available: {', '.join(name for name, _ in runners)}")
 
-    print(
-        f"qalamor {qalamor.__version__}; profiles: {', '.join(name for name, _ in runners)}"
-    )
+    print(f"qalamor {qalamor.__version__}; profiles: {', '.join(name for name, _ in runners)}")
     for note in notes:
         print(f"({note})")
     for which in args.sets:
@@ -269,7 +235,10 @@ def main():
                 print(f"\nerrors of the {name} profile, {SET_LABELS[which]}:")
                 show_errors(items, gold, pred)
         numbers = [item["line"] for item in items]
-        title = f"{SET_LABELS[which]}: {items[0]['file']} lines {min(numbers)}-{max(numbers)}, {sum(map(len, gold))} entities"
+        title = (
+            f"{SET_LABELS[which]}: {items[0]['file']} lines {min(numbers)}-{max(numbers)}, "
+            f"{sum(map(len, gold))} entities"
+        )
         print(f"\n{'### ' if args.markdown else ''}{title}\n")
         print(render(*table(counts_by_profile), args.markdown))
 

@@ -65,7 +65,7 @@ def load_corpus(limit=None):
     for kind, name in CORPUS_FILES:
         path = CORPUS / name
         if path.exists():
-            lines = [l for l in path.read_text(encoding="utf-8").splitlines() if l]
+            lines = [line for line in path.read_text(encoding="utf-8").splitlines() if line]
             groups[kind] = lines[:limit] if limit else lines
     return groups
 
@@ -141,12 +141,13 @@ FIRST_CALLS = {
 
 
 def print_calls(groups, repeat):
-    header = (f"{'function':<22}{'texts':<16}{'µs/call':>10}{'ns/char':>10}{'ns/token':>10}"
-              f"{'× split':>10}{'floor µs':>10}{'× floor':>10}")
+    header = (
+        f"{'function':<22}{'texts':<16}{'µs/call':>10}{'ns/char':>10}{'ns/token':>10}"
+        f"{'× split':>10}{'floor µs':>10}{'× floor':>10}"
+    )
     print(header)
     print("-" * len(header))
-    token_counts = {kind: sum(len(qalamor.tokenize(t)) for t in texts)
-                    for kind, texts in groups.items()}
+    token_counts = {kind: sum(len(qalamor.tokenize(t)) for t in texts) for kind, texts in groups.items()}
     for name, function in FUNCTIONS:
         if not available(function):
             print(f"{name:<22}{'(not available)':<16}")
@@ -158,9 +159,11 @@ def print_calls(groups, repeat):
             seconds, floor, ratio = paired_medians(function, texts, marshal.loads, blobs, repeat)
             split = median_seconds(str.split, texts, repeat)
             per_call = seconds / len(texts) * 1e6
-            print(f"{name:<22}{kind:<16}{per_call:>10.2f}{seconds / max(chars, 1) * 1e9:>10.1f}"
-                  f"{seconds / max(tokens, 1) * 1e9:>10.0f}{seconds / split:>10.1f}"
-                  f"{floor / len(texts) * 1e6:>10.2f}{ratio:>10.2f}")
+            print(
+                f"{name:<22}{kind:<16}{per_call:>10.2f}{seconds / max(chars, 1) * 1e9:>10.1f}"
+                f"{seconds / max(tokens, 1) * 1e9:>10.0f}{seconds / split:>10.1f}"
+                f"{floor / len(texts) * 1e6:>10.2f}{ratio:>10.2f}"
+            )
 
 
 def phrases_of(lines, tokens_per_phrase, total_tokens):
@@ -178,7 +181,7 @@ def phrases_of(lines, tokens_per_phrase, total_tokens):
     for first in range(0, len(tokens), tokens_per_phrase):
         last = min(first + tokens_per_phrase, len(tokens)) - 1
         end = tokens[last]["char_offset"] + len(tokens[last]["text"])
-        phrases.append(text[tokens[first]["char_offset"]:end])
+        phrases.append(text[tokens[first]["char_offset"] : end])
     return phrases
 
 
@@ -188,16 +191,15 @@ def print_lengths(repeat, max_tokens):
         print("(per-length rows need the shared corpus)")
         return
     lengths = [n for n in (10, 100, 1_000, 10_000, 100_000) if n <= max_tokens]
-    print(f"Cost per token by phrase length, {max_tokens:,} tokens per row, "
-          f"garbage collector disabled")
-    header = (f"{'function':<18}{'texts':<16}{'tokens':>9}{'ns/token':>10}{'floor ns':>10}"
-              f"{'× floor':>9}{'growth':>8}{'floor growth':>14}")
+    print(f"Cost per token by phrase length, {max_tokens:,} tokens per row, garbage collector disabled")
+    header = (
+        f"{'function':<18}{'texts':<16}{'tokens':>9}{'ns/token':>10}{'floor ns':>10}"
+        f"{'× floor':>9}{'growth':>8}{'floor growth':>14}"
+    )
     print(header)
     print("-" * len(header))
-    batches = {kind: {n: phrases_of(lines, n, max_tokens) for n in lengths}
-               for kind, lines in corpus.items()}
-    counts = {kind: {n: sum(len(qalamor.tokenize(p)) for p in batches[kind][n]) for n in lengths}
-              for kind in corpus}
+    batches = {kind: {n: phrases_of(lines, n, max_tokens) for n in lengths} for kind, lines in corpus.items()}
+    counts = {kind: {n: sum(len(qalamor.tokenize(p)) for p in batches[kind][n]) for n in lengths} for kind in corpus}
     runs = max(3, repeat // 3)
     enabled = gc.isenabled()
     gc.disable()
@@ -206,8 +208,7 @@ def print_lengths(repeat, max_tokens):
             for kind in corpus:
                 # The lengths take turns within each run, so that a change in
                 # the machine's load falls on all of them alike.
-                blobs = {n: [marshal.dumps(function(p)) for p in batches[kind][n]]
-                         for n in lengths}
+                blobs = {n: [marshal.dumps(function(p)) for p in batches[kind][n]] for n in lengths}
                 ours = {n: [] for n in lengths}
                 floors = {n: [] for n in lengths}
                 for _ in range(runs):
@@ -223,8 +224,10 @@ def print_lengths(repeat, max_tokens):
                     ratio = statistics.median(a / b for a, b in zip(ours[n], floors[n]))
                     base = base or per_token
                     floor_base = floor_base or floor
-                    print(f"{name:<18}{kind:<16}{n:>9,}{per_token:>10.0f}{floor:>10.0f}"
-                          f"{ratio:>9.2f}{per_token / base:>8.2f}{floor / floor_base:>14.2f}")
+                    print(
+                        f"{name:<18}{kind:<16}{n:>9,}{per_token:>10.0f}{floor:>10.0f}"
+                        f"{ratio:>9.2f}{per_token / base:>8.2f}{floor / floor_base:>14.2f}"
+                    )
     finally:
         if enabled:
             gc.enable()
@@ -248,18 +251,22 @@ def print_import(repeat):
             if match:
                 samples.append(int(match.group(2)))
     if samples:
-        print(f"import qalamor (-X importtime, {len(samples)} fresh processes): median "
-              f"{statistics.median(samples) / 1e3:.2f} ms, min {min(samples) / 1e3:.2f} ms")
+        print(
+            f"import qalamor (-X importtime, {len(samples)} fresh processes): median "
+            f"{statistics.median(samples) / 1e3:.2f} ms, min {min(samples) / 1e3:.2f} ms"
+        )
 
 
 def print_first_calls(repeat):
     """The first call of each function in a fresh process, against its second call."""
     print(f"{'first call':<22}{'first ms':>10}{'second µs':>11}  (median of {repeat} processes)")
     for name, call in FIRST_CALLS.items():
-        code = ("import time, qalamor\n"
-                f"t0 = time.perf_counter(); {call}; t1 = time.perf_counter()\n"
-                f"{call}; t2 = time.perf_counter()\n"
-                "print(t1 - t0, t2 - t1)\n")
+        code = (
+            "import time, qalamor\n"
+            f"t0 = time.perf_counter(); {call}; t1 = time.perf_counter()\n"
+            f"{call}; t2 = time.perf_counter()\n"
+            "print(t1 - t0, t2 - t1)\n"
+        )
         firsts, seconds = [], []
         for _ in range(repeat):
             out = run_python(["-c", code])
@@ -269,8 +276,7 @@ def print_first_calls(repeat):
             firsts.append(first)
             seconds.append(second)
         if firsts:
-            print(f"{name:<22}{statistics.median(firsts) * 1e3:>10.3f}"
-                  f"{statistics.median(seconds) * 1e6:>11.2f}")
+            print(f"{name:<22}{statistics.median(firsts) * 1e3:>10.3f}{statistics.median(seconds) * 1e6:>11.2f}")
 
 
 def print_lookup(repeat):
@@ -289,13 +295,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--repeat", type=int, default=15)
     parser.add_argument("--corpus-lines", type=int, default=2000)
-    parser.add_argument("--max-tokens", type=int, default=100_000,
-                        help="tokens per row of the per-length table, and its longest phrase")
-    parser.add_argument("--processes", type=int, default=9,
-                        help="fresh processes for the import and first-call figures")
+    parser.add_argument(
+        "--max-tokens", type=int, default=100_000, help="tokens per row of the per-length table, and its longest phrase"
+    )
+    parser.add_argument(
+        "--processes", type=int, default=9, help="fresh processes for the import and first-call figures"
+    )
     parser.add_argument("--only", nargs="+", choices=SECTIONS, default=SECTIONS)
-    parser.add_argument("--functions", nargs="+", metavar="NAME",
-                        help="only these rows of the per-call and per-length tables")
+    parser.add_argument(
+        "--functions", nargs="+", metavar="NAME", help="only these rows of the per-call and per-length tables"
+    )
     args = parser.parse_args()
     if args.functions:
         FUNCTIONS[:] = [row for row in FUNCTIONS if row[0] in args.functions]

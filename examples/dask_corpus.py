@@ -454,9 +454,7 @@ def dask_client(scheduler=None, workers=None, retries=3):
     # A worker that dies while running a task makes the scheduler suspect the
     # task; it gives up after this many deaths.
     with dask.config.set({"distributed.scheduler.allowed-failures": max(retries, 1)}):
-        cluster = LocalCluster(
-            n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True
-        )
+        cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True)
     with cluster, Client(cluster) as client:
         yield client
 
@@ -580,9 +578,13 @@ def build_parser():
         "--workers", type=int, metavar="N", help="worker processes of the local cluster (default: one per core)"
     )
     common.add_argument(
-        "--blocksize", metavar="SIZE", help="bytes of input per partition (default: about four partitions per worker thread)"
+        "--blocksize",
+        metavar="SIZE",
+        help="bytes of input per partition (default: about four partitions per worker thread)",
     )
-    common.add_argument("--retries", type=int, default=3, metavar="N", help="tries of a failed task after the first (default 3)")
+    common.add_argument(
+        "--retries", type=int, default=3, metavar="N", help="tries of a failed task after the first (default 3)"
+    )
     common.add_argument("--no-progress", action="store_true", help="no progress bar on standard error")
 
     parser = argparse.ArgumentParser(
@@ -598,7 +600,7 @@ def build_parser():
             sub.add_argument("--fields", metavar="a,b,c", help="keys of the full records to keep")
         elif function == "run_ner":
             sub.add_argument("--labels", metavar="A,B", help="entity types to keep")
-            sub.add_argument("--config", metavar="JSON", help='switches, e.g. \'{"disable_ner_triggers": true}\'')
+            sub.add_argument("--config", metavar="JSON", help="switches, e.g. '{\"disable_ner_triggers\": true}'")
     return parser
 
 

@@ -36,6 +36,8 @@ for phrase in PHRASES:
 
 word = "التيليفون"
 found = qalamor.lookup(word)
-print(f"lookup({word!r}): stem {found['stem']['matched_stem']!r} "
-      f"(stripped {found['stem']['stripped_prefix']!r}), "
-      f"{[(e['lang'], e['latin_word']) for e in found['entries']]}, confidence {found['confidence']}")
+print(
+    f"lookup({word!r}): stem {found['stem']['matched_stem']!r} "
+    f"(stripped {found['stem']['stripped_prefix']!r}), "
+    f"{[(e['lang'], e['latin_word']) for e in found['entries']]}, confidence {found['confidence']}"
+)

@@ -9,7 +9,7 @@ from hypothesis import strategies as st
 import qalamor
 
 SEPARATORS = frozenset("\t\n\r ")
-PUNCTUATION = frozenset('!"\'(),-./:;?[\\]`{}«»،؛؟')
+PUNCTUATION = frozenset("!\"'(),-./:;?[\\]`{}«»،؛؟")
 WHITE_SPACE = frozenset(
     [chr(c) for c in range(0x09, 0x0E)]
     + [" ", "\x85", "\xa0", "\u1680"]
@@ -63,7 +63,7 @@ def check_tokens(text, result):
         assert type(t) is str and type(punct) is bool and type(offset) is int, token
         assert t, token
         assert offset >= previous_end, (token, previous_end)
-        assert text[offset:offset + len(t)] == t, token
+        assert text[offset : offset + len(t)] == t, token
         # Whatever lies between two tokens is made of separators only.
         assert set(text[previous_end:offset]) <= SEPARATORS, (token, previous_end)
         previous_end = offset + len(t)
@@ -163,7 +163,8 @@ def phrases_from(words, separators, text_size, max_words):
     of a list joined by chosen separators, or a few of both joined by spaces."""
     any_text = st.text(alphabet=st.characters(exclude_categories=["Cs"]), max_size=text_size)
     word_phrase = st.lists(
-        st.tuples(st.sampled_from(words), st.sampled_from(separators)), max_size=max_words,
+        st.tuples(st.sampled_from(words), st.sampled_from(separators)),
+        max_size=max_words,
     ).map(lambda pairs: "".join(word + sep for word, sep in pairs))
     mixed_phrase = st.lists(st.one_of(word_phrase, any_text), max_size=3).map(" ".join)
     return st.one_of(any_text, word_phrase, mixed_phrase)

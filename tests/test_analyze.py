@@ -13,8 +13,22 @@ import qalamor
 
 TOKEN_KEYS = ["token", "index", "char_offset", "entries", "stem", "semantic", "confidence"]
 SELECTABLE = TOKEN_KEYS + ["lang", "latin", "category"]
-LABELS = {"PUNCT", "EMAIL", "URL", "PHONE", "PERCENT", "DATE", "DECIMAL", "CARDINAL", "TIME",
-          "MONEY", "MEASURE", "ORDINAL", "FRACTION", "ADDRESS"}
+LABELS = {
+    "PUNCT",
+    "EMAIL",
+    "URL",
+    "PHONE",
+    "PERCENT",
+    "DATE",
+    "DECIMAL",
+    "CARDINAL",
+    "TIME",
+    "MONEY",
+    "MEASURE",
+    "ORDINAL",
+    "FRACTION",
+    "ADDRESS",
+}
 
 PHRASES = [
     "salam",
@@ -36,6 +50,7 @@ def selected(full, name):
 
 
 # ---------------------------------------------------------------- default mode
+
 
 @pytest.mark.parametrize("phrase", ["", " ", " \t\r\n "])
 @pytest.mark.parametrize("kwargs", [{}, {"mode": "compact"}, {"fields": ["token"]}, {"fields": []}])
@@ -65,8 +80,7 @@ def test_full_records_follow_the_tokenizer_and_lookup(phrase):
 
 def test_punctuation_is_tagged_and_keeps_its_confidence():
     records = qalamor.analyze("15 ! ،")
-    assert [(r["semantic"], r["confidence"]) for r in records] == [
-        ("CARDINAL", 0.6), ("PUNCT", 0.0), ("PUNCT", 0.0)]
+    assert [(r["semantic"], r["confidence"]) for r in records] == [("CARDINAL", 0.6), ("PUNCT", 0.0), ("PUNCT", 0.0)]
     assert qalamor.analyze("!", fields=["semantic"]) == [{"semantic": "PUNCT"}]
 
 
@@ -77,10 +91,26 @@ def test_char_offsets_count_code_points():
 
 # ----------------------------------------------------------------------- modes
 
+
 @pytest.mark.parametrize(
     "mode",
-    [None, "NER", "Ner", "full", "", "Compact", "COMPACT", "compact ", " compact", "compact\x00",
-     "ner\x00", "ner ", "codeswitch\x00", "CodeSwitch", "code-switch"],
+    [
+        None,
+        "NER",
+        "Ner",
+        "full",
+        "",
+        "Compact",
+        "COMPACT",
+        "compact ",
+        " compact",
+        "compact\x00",
+        "ner\x00",
+        "ner ",
+        "codeswitch\x00",
+        "CodeSwitch",
+        "code-switch",
+    ],
 )
 @pytest.mark.parametrize("phrase", ["", "بزاف 15 دراهم ، salam!"])
 def test_unrecognised_modes_give_the_default_analysis(mode, phrase):
@@ -99,17 +129,16 @@ def test_compact_records():
 def test_compact_records_agree_with_the_full_ones(phrase):
     compact = qalamor.analyze(phrase, mode="compact")
     full = qalamor.analyze(phrase)
-    assert compact == [{"token": r["token"], "index": r["index"], "lang": selected(r, "lang")}
-                       for r in full]
+    assert compact == [{"token": r["token"], "index": r["index"], "lang": selected(r, "lang")} for r in full]
     assert all(list(r) == ["token", "index", "lang"] for r in compact)
 
 
 def test_compact_mode_drops_fields():
-    assert qalamor.analyze("a b", mode="compact", fields=["confidence"]) == \
-        qalamor.analyze("a b", mode="compact")
+    assert qalamor.analyze("a b", mode="compact", fields=["confidence"]) == qalamor.analyze("a b", mode="compact")
 
 
 # ---------------------------------------------------------------------- fields
+
 
 @pytest.mark.parametrize(
     "fields, keys",
@@ -121,8 +150,7 @@ def test_compact_mode_drops_fields():
         (SELECTABLE, SELECTABLE),
         (SELECTABLE[::-1], SELECTABLE[::-1]),
         # Byte-exact, whole-name matching.
-        (["latin_word", "prob", "TOKEN", "Token", " token", "token ", "token\x00", "lang\x00",
-          "", "tok"], []),
+        (["latin_word", "prob", "TOKEN", "Token", " token", "token ", "token\x00", "lang\x00", "", "tok"], []),
         (["lat", "latin", "latin "], ["latin"]),
     ],
 )
@@ -149,7 +177,8 @@ def test_fields_with_an_unrecognised_mode():
 
 def test_first_entry_fields_are_none_without_a_reading():
     assert qalamor.analyze("salam", fields=["lang", "latin", "category"]) == [
-        {"lang": None, "latin": None, "category": None}]
+        {"lang": None, "latin": None, "category": None}
+    ]
 
 
 @pytest.mark.parametrize(
@@ -162,7 +191,8 @@ def test_first_entry_fields_are_none_without_a_reading():
 )
 def test_first_entry_fields_of_lexicon_words(word, lang, latin, category):
     assert qalamor.analyze(word, fields=["lang", "latin", "category"]) == [
-        {"lang": lang, "latin": latin, "category": category}]
+        {"lang": lang, "latin": latin, "category": category}
+    ]
     assert qalamor.analyze(word, mode="compact") == [{"token": word, "index": 0, "lang": lang}]
 
 
@@ -260,11 +290,58 @@ def test_semantic_labels(phrase, labels, tokens):
 # ------------------------------------------------------------------ property
 
 FRAGMENTS = [
-    "10:30", "9:30", "123:45", "5", "15", "3.5", "٣٫٥", "2024", "1999-2000", "50%", "0612345678",
-    "06 12 34 56 78", "ab@example.org", "https://example.org/x", "www.example.org", "دراهم",
-    "خمسة", "كيلو", "الدار", "بزاف", "لية", "كلية", "الساعة", "د", "الصباح", "دالصباح", "نص",
-    "ساعة", "منتصف", "الليل", "ونص", "مع", "الخمسة", "salam", "3lach", "!", "،", "«", ".", ":",
-    "-", " ", "  ", "\t", "\n", "\u00a0", "\u3000", "ة", "ـ", "é", "\x00", "🙂",
+    "10:30",
+    "9:30",
+    "123:45",
+    "5",
+    "15",
+    "3.5",
+    "٣٫٥",
+    "2024",
+    "1999-2000",
+    "50%",
+    "0612345678",
+    "06 12 34 56 78",
+    "ab@example.org",
+    "https://example.org/x",
+    "www.example.org",
+    "دراهم",
+    "خمسة",
+    "كيلو",
+    "الدار",
+    "بزاف",
+    "لية",
+    "كلية",
+    "الساعة",
+    "د",
+    "الصباح",
+    "دالصباح",
+    "نص",
+    "ساعة",
+    "منتصف",
+    "الليل",
+    "ونص",
+    "مع",
+    "الخمسة",
+    "salam",
+    "3lach",
+    "!",
+    "،",
+    "«",
+    ".",
+    ":",
+    "-",
+    " ",
+    "  ",
+    "\t",
+    "\n",
+    "\u00a0",
+    "\u3000",
+    "ة",
+    "ـ",
+    "é",
+    "\x00",
+    "🙂",
 ]
 
 phrases = st.one_of(

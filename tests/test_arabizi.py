@@ -16,15 +16,54 @@ DICTIONARY = Path(__file__).resolve().parent.parent / "data" / "arabizi_dictiona
 SHADDA = "\u0651"
 
 LETTERS = {
-    "2": "ء", "3": "ع", "4": "ض", "5": "خ", "6": "ط", "7": "ح", "8": "ق", "9": "ق",
-    "a": "ا", "b": "ب", "c": "ك", "d": "د", "e": "ي", "f": "ف", "g": "ق", "h": "ه", "i": "ي",
-    "j": "ج", "k": "ك", "l": "ل", "m": "م", "n": "ن", "o": "و", "q": "ق", "r": "ر", "s": "س",
-    "t": "ت", "u": "و", "v": "ف", "w": "و", "x": "كس", "y": "ي", "z": "ز",
+    "2": "ء",
+    "3": "ع",
+    "4": "ض",
+    "5": "خ",
+    "6": "ط",
+    "7": "ح",
+    "8": "ق",
+    "9": "ق",
+    "a": "ا",
+    "b": "ب",
+    "c": "ك",
+    "d": "د",
+    "e": "ي",
+    "f": "ف",
+    "g": "ق",
+    "h": "ه",
+    "i": "ي",
+    "j": "ج",
+    "k": "ك",
+    "l": "ل",
+    "m": "م",
+    "n": "ن",
+    "o": "و",
+    "q": "ق",
+    "r": "ر",
+    "s": "س",
+    "t": "ت",
+    "u": "و",
+    "v": "ف",
+    "w": "و",
+    "x": "كس",
+    "y": "ي",
+    "z": "ز",
 }
 
 DIGRAPHS = {
-    "kh": "خ", "sh": "ش", "ch": "ش", "gh": "غ", "th": "ث", "dh": "ذ",
-    "aa": "ا", "ii": "ي", "ee": "ي", "uu": "و", "oo": "و", "ou": "و",
+    "kh": "خ",
+    "sh": "ش",
+    "ch": "ش",
+    "gh": "غ",
+    "th": "ث",
+    "dh": "ذ",
+    "aa": "ا",
+    "ii": "ي",
+    "ee": "ي",
+    "uu": "و",
+    "oo": "و",
+    "ou": "و",
 }
 
 # Characters that double into their letter with a shadda.
@@ -154,15 +193,23 @@ def test_shipped_dictionary_document():
         assert re.fullmatch("[a-z0-9]{2,10}", key), key
         assert value and all(is_arabic(ch) for ch in value), (key, value)
     assert sum(any(ch.isdigit() for ch in key) for key in keys) == 150
-    for key, value in [("3achra", "عشرة"), ("3la7ssab", "علىحساب"), ("7a99", "حقّ"),
-                       ("y9ollik", "يقولّك"), ("dar", "الدار"), ("telephone", "تيليفون")]:
+    for key, value in [
+        ("3achra", "عشرة"),
+        ("3la7ssab", "علىحساب"),
+        ("7a99", "حقّ"),
+        ("y9ollik", "يقولّك"),
+        ("dar", "الدار"),
+        ("telephone", "تيليفون"),
+    ]:
         assert dict(members)[key] == value
 
 
 def test_every_dictionary_word_gives_its_stored_value():
     # Member for member, the module answers with the value as written in the
     # document: nothing lost, re-escaped or collapsed on the way in.
-    wrong = [(key, value, qalamor.arabizi_to_arabic(key))
-             for key, value in dictionary_members()
-             if qalamor.arabizi_to_arabic(key) != value]
+    wrong = [
+        (key, value, qalamor.arabizi_to_arabic(key))
+        for key, value in dictionary_members()
+        if qalamor.arabizi_to_arabic(key) != value
+    ]
     assert wrong == []

@@ -56,20 +56,21 @@ CALLS = {
     "analyze": ([], qalamor.analyze),
     "analyze --mode compact": (["--mode", "compact"], lambda t: qalamor.analyze(t, mode="compact")),
     "analyze --mode ner": (["--mode", "ner"], lambda t: qalamor.analyze(t, mode="ner")),
-    "analyze --mode codeswitch": (["--mode=codeswitch"],
-                                  lambda t: qalamor.analyze(t, mode="codeswitch")),
+    "analyze --mode codeswitch": (["--mode=codeswitch"], lambda t: qalamor.analyze(t, mode="codeswitch")),
     "analyze --fields": (
         ["--fields", "confidence,token,lang,latin,category,token,stem"],
-        lambda t: qalamor.analyze(t, fields=[
-            "confidence", "token", "lang", "latin", "category", "token", "stem"])),
+        lambda t: qalamor.analyze(t, fields=["confidence", "token", "lang", "latin", "category", "token", "stem"]),
+    ),
     "analyze --fields ''": (["--fields", ""], lambda t: qalamor.analyze(t, fields=[])),
     "run_ner": ([], qalamor.run_ner),
-    "run_ner --labels": (["--labels", "PERSON,LOC,DATE"],
-                         lambda t: qalamor.run_ner(t, labels=["PERSON", "LOC", "DATE"])),
+    "run_ner --labels": (
+        ["--labels", "PERSON,LOC,DATE"],
+        lambda t: qalamor.run_ner(t, labels=["PERSON", "LOC", "DATE"]),
+    ),
     "run_ner --config": (
         ["--config", '{"disable_ner_triggers": true, "disable_temporal": false}'],
-        lambda t: qalamor.run_ner(t, config={"disable_ner_triggers": True,
-                                             "disable_temporal": False})),
+        lambda t: qalamor.run_ner(t, config={"disable_ner_triggers": True, "disable_temporal": False}),
+    ),
     "run_codeswitch": ([], qalamor.run_codeswitch),
 }
 
@@ -265,7 +266,8 @@ def test_json_input_keeps_line_breaks_inside_texts():
     assert result.returncode == 0
     # U+2028 is a line break to str.splitlines, not to JSON Lines.
     assert result.stdout.decode().split("\n") == [
-        json.dumps(qalamor.tokenize(t), ensure_ascii=False) for t in texts] + [""]
+        json.dumps(qalamor.tokenize(t), ensure_ascii=False) for t in texts
+    ] + [""]
 
 
 def test_files_in_order_with_their_own_marks_and_line_numbers(tmp_path):
@@ -278,8 +280,8 @@ def test_files_in_order_with_their_own_marks_and_line_numbers(tmp_path):
     lines = result.stdout.decode().splitlines()
     assert lines[:4] == ['"latin"'] * 4
     assert json.loads(lines[4]) == {
-        "error": f"{second}, line 2, byte 5: not valid UTF-8: a byte that never appears in UTF-8"
-                 " (byte 0xFF)"}
+        "error": f"{second}, line 2, byte 5: not valid UTF-8: a byte that never appears in UTF-8 (byte 0xFF)"
+    }
     assert result.stderr.decode() == f"qalamor: {json.loads(lines[4])['error']}\n"
 
 
@@ -291,42 +293,50 @@ def test_max_line_bytes():
     lines = result.stdout.decode().splitlines()
     assert lines[0] == lines[1] == lines[3] == '"unknown"'
     assert json.loads(lines[2]) == {
-        "error": "<stdin>, line 3: the line is 100007 bytes long, more than --max-line-bytes (6)"}
+        "error": "<stdin>, line 3: the line is 100007 bytes long, more than --max-line-bytes (6)"
+    }
     # The largest size there is takes every line.
     largest = run(["detect_script", "--max-line-bytes", str(2**64 - 1)], data)
     assert (largest.returncode, largest.stdout) == (0, b'"unknown"\n' * 4)
 
 
-@pytest.mark.parametrize("args, message", [
-    ([], "no command given"),
-    (["frobnicate"], "unknown command 'frobnicate'"),
-    (["--threads", "2"], "the command comes first"),
-    (["tokenize", "--mode", "x"], "tokenize has no option '--mode'"),
-    (["run_codeswitch", "--labels=PERSON"], "run_codeswitch has no option '--labels'"),
-    (["tokenize", "-x"], "unknown option '-x'"),
-    (["tokenize", "--threads", "0"], "--threads needs a whole number from 1 to"),
-    (["tokenize", "--threads", "two"], "--threads needs a whole number"),
-    (["tokenize", "--max-line-bytes", "-5"], "--max-line-bytes needs a whole number above 0"),
-    (["tokenize", "-o"], "the option '-o' needs a value"),
-    (["run_ner", "--config", "[1]"], "--config must be a JSON object of true/false switches"),
-    (["run_ner", "--config", '{"disable_ner_triggers": 1}'],
-     'the value of "disable_ner_triggers" is not true or false'),
-    (["run_ner", "--config", '{"disable_lexicon": null}'], "is not true or false"),
-    (["run_ner", "--config", '{"disable_lexicon": true'], "expected ',' or '}'"),
-    (["run_ner", "--config", '{"disable_lexicon": true,}'], "a JSON string literal starts with"),
-    (["run_ner", "--config", '{} {}'], "there is more after the object"),
-    (["run_ner", "--config", "true"], "it does not start with '{'"),
-    # Misspelt values are refused before any input is read, with the name probably meant.
-    (["run_ner", "--labels", "PERSON,PERSN"], "--labels: unknown entity label 'PERSN' (did you mean 'PERSON'?)"),
-    (["run_ner", "--labels", "person"], "--labels: unknown entity label 'person' (did you mean 'PERSON'?)"),
-    (["run_ner", "--labels", "SOMEONE"], "--labels: unknown entity label 'SOMEONE' (valid: TIME, DATE,"),
-    (["analyze", "--mode", "nerr"], "--mode: unknown mode 'nerr' (did you mean 'ner'?)"),
-    (["analyze", "--mode", "full"], "--mode: unknown mode 'full' (valid: compact, ner, codeswitch)"),
-    (["analyze", "--fields", "token,lenght"], "--fields: unknown field 'lenght'"),
-    (["run_ner", "--config", '{"disable_lexcon": true}'],
-     "--config: unknown switch 'disable_lexcon' (did you mean 'disable_lexicon'?)"),
-    (["run_ner", "--knowledge", "extnded"], "--knowledge: unknown knowledge 'extnded' (did you mean 'extended'?)"),
-])
+@pytest.mark.parametrize(
+    "args, message",
+    [
+        ([], "no command given"),
+        (["frobnicate"], "unknown command 'frobnicate'"),
+        (["--threads", "2"], "the command comes first"),
+        (["tokenize", "--mode", "x"], "tokenize has no option '--mode'"),
+        (["run_codeswitch", "--labels=PERSON"], "run_codeswitch has no option '--labels'"),
+        (["tokenize", "-x"], "unknown option '-x'"),
+        (["tokenize", "--threads", "0"], "--threads needs a whole number from 1 to"),
+        (["tokenize", "--threads", "two"], "--threads needs a whole number"),
+        (["tokenize", "--max-line-bytes", "-5"], "--max-line-bytes needs a whole number above 0"),
+        (["tokenize", "-o"], "the option '-o' needs a value"),
+        (["run_ner", "--config", "[1]"], "--config must be a JSON object of true/false switches"),
+        (
+            ["run_ner", "--config", '{"disable_ner_triggers": 1}'],
+            'the value of "disable_ner_triggers" is not true or false',
+        ),
+        (["run_ner", "--config", '{"disable_lexicon": null}'], "is not true or false"),
+        (["run_ner", "--config", '{"disable_lexicon": true'], "expected ',' or '}'"),
+        (["run_ner", "--config", '{"disable_lexicon": true,}'], "a JSON string literal starts with"),
+        (["run_ner", "--config", "{} {}"], "there is more after the object"),
+        (["run_ner", "--config", "true"], "it does not start with '{'"),
+        # Misspelt values are refused before any input is read, with the name probably meant.
+        (["run_ner", "--labels", "PERSON,PERSN"], "--labels: unknown entity label 'PERSN' (did you mean 'PERSON'?)"),
+        (["run_ner", "--labels", "person"], "--labels: unknown entity label 'person' (did you mean 'PERSON'?)"),
+        (["run_ner", "--labels", "SOMEONE"], "--labels: unknown entity label 'SOMEONE' (valid: TIME, DATE,"),
+        (["analyze", "--mode", "nerr"], "--mode: unknown mode 'nerr' (did you mean 'ner'?)"),
+        (["analyze", "--mode", "full"], "--mode: unknown mode 'full' (valid: compact, ner, codeswitch)"),
+        (["analyze", "--fields", "token,lenght"], "--fields: unknown field 'lenght'"),
+        (
+            ["run_ner", "--config", '{"disable_lexcon": true}'],
+            "--config: unknown switch 'disable_lexcon' (did you mean 'disable_lexicon'?)",
+        ),
+        (["run_ner", "--knowledge", "extnded"], "--knowledge: unknown knowledge 'extnded' (did you mean 'extended'?)"),
+    ],
+)
 def test_usage_errors(args, message):
     result = run(args, b"salam\n")
     assert result.returncode == 2
@@ -336,10 +346,13 @@ def test_usage_errors(args, message):
     assert "usage: qalamor " in stderr
 
 
-@pytest.mark.parametrize("make_path, message", [
-    (lambda tmp: tmp / "missing.txt", "No such file or directory"),
-    (lambda tmp: tmp, "Is a directory"),
-])
+@pytest.mark.parametrize(
+    "make_path, message",
+    [
+        (lambda tmp: tmp / "missing.txt", "No such file or directory"),
+        (lambda tmp: tmp, "Is a directory"),
+    ],
+)
 def test_unreadable_file_is_reported_before_any_output(tmp_path, make_path, message):
     good = tmp_path / "good.txt"
     good.write_text("salam\n")
@@ -383,11 +396,14 @@ def test_strict_on_standard_output_writes_the_lines_before():
     assert result.stdout == b'"latin"\n'
 
 
-@pytest.mark.parametrize("name, status, message", [
-    ("no/such/folder/out.jsonl", 2, "qalamor: cannot create {path}: No such file or directory\n"),
-    (".", 2, "qalamor: cannot write {path}: Is a directory\n"),
-    ("/dev/null", 0, ""),  # a device is written directly, not replaced
-])
+@pytest.mark.parametrize(
+    "name, status, message",
+    [
+        ("no/such/folder/out.jsonl", 2, "qalamor: cannot create {path}: No such file or directory\n"),
+        (".", 2, "qalamor: cannot write {path}: Is a directory\n"),
+        ("/dev/null", 0, ""),  # a device is written directly, not replaced
+    ],
+)
 def test_output_that_is_not_a_plain_new_file(tmp_path, name, status, message):
     path = tmp_path / name if not name.startswith("/") else Path(name)
     result = run(["tokenize", "-o", str(path)], b"salam\n")
@@ -449,8 +465,10 @@ def test_output_through_a_loop_of_links_is_refused(tmp_path):
 
 # A private /dev where the links of a usual one are plain entries of a tmpfs,
 # so that a root run that replaced them would show it and hurt no one.
-PRIVATE_DEV = ("mount -t tmpfs qalamor-test /dev && ln -s /proc/self/fd /dev/fd && "
-               "ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout && ")
+PRIVATE_DEV = (
+    "mount -t tmpfs qalamor-test /dev && ln -s /proc/self/fd /dev/fd && "
+    "ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout && "
+)
 
 
 def shell_command(script, *args):
@@ -479,8 +497,9 @@ def test_output_to_a_descriptor_is_written_there(tmp_path, name, redirect):
     stdout.write_bytes(b"earlier\n")
     (tmp_path / "in.txt").write_bytes(b"salam\n")
     script = f'"$0" tokenize -o {name} < "$1" {redirect} "$2"; status=$?; {LINKS_STAY}'
-    result = subprocess.run(shell_command(script, str(tmp_path / "in.txt"), str(stdout)),
-                            capture_output=True, timeout=60, check=False)
+    result = subprocess.run(
+        shell_command(script, str(tmp_path / "in.txt"), str(stdout)), capture_output=True, timeout=60, check=False
+    )
     assert (result.returncode, result.stderr) == (0, b"")
     assert stdout.read_bytes() == (b"earlier\n" if redirect == ">>" else b"") + SALAM
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "stdout.jsonl"]
@@ -490,8 +509,9 @@ def test_output_to_the_file_standard_input_reads_is_refused(tmp_path):
     # Emptying it first would lose the input.
     (tmp_path / "in.txt").write_bytes(b"salam\n")
     script = f'"$0" tokenize -o /dev/stdin < "$1"; status=$?; {LINKS_STAY}'
-    result = subprocess.run(shell_command(script, str(tmp_path / "in.txt")),
-                            capture_output=True, timeout=60, check=False)
+    result = subprocess.run(
+        shell_command(script, str(tmp_path / "in.txt")), capture_output=True, timeout=60, check=False
+    )
     assert result.returncode == 2
     assert result.stderr == b"qalamor: cannot write /dev/stdin: it is the file standard input reads\n"
     assert (tmp_path / "in.txt").read_bytes() == b"salam\n"
@@ -537,21 +557,25 @@ def test_read_only_output_is_refused(through_link):
         assert sorted(p.name for p in folder.iterdir()) == sorted({"ro.jsonl", given.name})
 
 
-@pytest.mark.parametrize("shell, status, message, written", [
-    # Error messages never land in the output file.
-    ('"$0" tokenize "$1" -o "$2" 2>&-', 1, "", True),
-    # A closed standard input is no empty input...
-    ('"$0" tokenize -o "$2" <&-', 2, "qalamor: cannot read <stdin>: Bad file descriptor\n", False),
-    # ...and needs no mention when it is not read.
-    ('"$0" tokenize "$1" -o "$2" <&-', 1, "qalamor: in.txt, line 2", True),
-    ('"$0" tokenize "$1" >&-', 2, "qalamor: cannot write <stdout>: Bad file descriptor\n", False),
-    # All three closed: the output file still gets only the output.
-    ('"$0" tokenize "$1" -o "$2" <&- >&- 2>&-', 1, "", True),
-])
+@pytest.mark.parametrize(
+    "shell, status, message, written",
+    [
+        # Error messages never land in the output file.
+        ('"$0" tokenize "$1" -o "$2" 2>&-', 1, "", True),
+        # A closed standard input is no empty input...
+        ('"$0" tokenize -o "$2" <&-', 2, "qalamor: cannot read <stdin>: Bad file descriptor\n", False),
+        # ...and needs no mention when it is not read.
+        ('"$0" tokenize "$1" -o "$2" <&-', 1, "qalamor: in.txt, line 2", True),
+        ('"$0" tokenize "$1" >&-', 2, "qalamor: cannot write <stdout>: Bad file descriptor\n", False),
+        # All three closed: the output file still gets only the output.
+        ('"$0" tokenize "$1" -o "$2" <&- >&- 2>&-', 1, "", True),
+    ],
+)
 def test_closed_standard_streams(tmp_path, shell, status, message, written):
     (tmp_path / "in.txt").write_bytes(b"salam\n\xff\n")
-    result = subprocess.run(["sh", "-c", shell, TOOL, "in.txt", "out.jsonl"], cwd=tmp_path,
-                            capture_output=True, timeout=60, check=False)
+    result = subprocess.run(
+        ["sh", "-c", shell, TOOL, "in.txt", "out.jsonl"], cwd=tmp_path, capture_output=True, timeout=60, check=False
+    )
     assert result.returncode == status
     assert result.stderr.decode().startswith(message) and (message or result.stderr == b"")
     out = tmp_path / "out.jsonl"
@@ -567,8 +591,9 @@ LINE = "wach nta labas, ghadi l mdina f 10 d sba7?\n".encode()
 @contextlib.contextmanager
 def running(args, **kwargs):
     """The tool running with its standard streams as pipes; killed at the end."""
-    process = subprocess.Popen([TOOL, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, **kwargs)
+    process = subprocess.Popen(
+        [TOOL, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs
+    )
     try:
         yield process
     finally:
@@ -635,8 +660,12 @@ def test_temporary_files_of_dead_runs_are_removed(tmp_path):
     # Where the file system cannot make unnamed files, a killed run leaves its
     # temporary file. A run holds a lock on it while it lives, so the next run
     # to that folder tells a dead one from a live one.
-    names = {"dead": ".qalamor.partial-Dead01", "live": ".qalamor.partial-Live01",
-             "not ours": ".qalamor.partial-x", "link": ".qalamor.partial-Link01"}
+    names = {
+        "dead": ".qalamor.partial-Dead01",
+        "live": ".qalamor.partial-Live01",
+        "not ours": ".qalamor.partial-x",
+        "link": ".qalamor.partial-Link01",
+    }
     for key in ("dead", "live", "not ours"):
         (tmp_path / names[key]).write_text("partial\n")
     (tmp_path / names["link"]).symlink_to(names["dead"])
@@ -645,15 +674,17 @@ def test_temporary_files_of_dead_runs_are_removed(tmp_path):
         result = run(["tokenize", "-o", str(tmp_path / "out.jsonl")], b"salam\n")
     assert (result.returncode, result.stderr) == (0, b"")
     assert sorted(p.name for p in tmp_path.iterdir()) == sorted(
-        [names["live"], names["not ours"], names["link"], "out.jsonl"])
+        [names["live"], names["not ours"], names["link"], "out.jsonl"]
+    )
 
 
 @pytest.mark.parametrize("signum", [signal.SIGHUP, signal.SIGINT, signal.SIGTERM])
 def test_signal_ignored_at_start_stays_ignored(tmp_path, signum):
     # As under nohup, or SIGINT in a script's background job.
     out = tmp_path / "out.jsonl"
-    with running(["tokenize", "--threads", "2", "-o", str(out)],
-                 preexec_fn=lambda: signal.signal(signum, signal.SIG_IGN)) as process:
+    with running(
+        ["tokenize", "--threads", "2", "-o", str(out)], preexec_fn=lambda: signal.signal(signum, signal.SIG_IGN)
+    ) as process:
         process.stdin.write(LINE * 100)
         process.stdin.flush()
         wait_for_output(process, tmp_path)
@@ -668,8 +699,7 @@ def test_signal_ignored_at_start_stays_ignored(tmp_path, signum):
 
 @pytest.mark.parametrize("threads", ["1", "2"])
 @pytest.mark.parametrize("signum", [signal.SIGINT, signal.SIGTERM])
-@pytest.mark.parametrize("lines", [LINE * 100000, b"salam " * 2_000_000 + b"\n"],
-                         ids=["many lines", "one long line"])
+@pytest.mark.parametrize("lines", [LINE * 100000, b"salam " * 2_000_000 + b"\n"], ids=["many lines", "one long line"])
 def test_signal_stops_a_run_whose_reader_does_not_read(tmp_path, threads, signum, lines):
     # qalamor tokenize big.txt | sleep 1000: the writes block on a full pipe.
     source = tmp_path / "big.txt"
@@ -718,17 +748,23 @@ def _limit_address_space():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # should it abort after all
 
 
-@pytest.mark.skipif(SANITIZED, reason="AddressSanitizer reserves terabytes of address space, "
-                                      "so it cannot start under an address-space limit")
+@pytest.mark.skipif(
+    SANITIZED,
+    reason="AddressSanitizer reserves terabytes of address space, so it cannot start under an address-space limit",
+)
 @pytest.mark.parametrize("threads", ["1", "2"])
-@pytest.mark.parametrize("where, size", [
-    # The analysis of one 16 MB line needs several times the limit for its
-    # tokens and output (about 500 MB for 8 MB): it fails on a worker when
-    # there are workers.
-    ("processing", 16 << 20),
-    # A single line longer than the whole address space, on the reading thread.
-    ("reading", 2 * MEMORY_LIMIT),
-], ids=["processing", "reading"])
+@pytest.mark.parametrize(
+    "where, size",
+    [
+        # The analysis of one 16 MB line needs several times the limit for its
+        # tokens and output (about 500 MB for 8 MB): it fails on a worker when
+        # there are workers.
+        ("processing", 16 << 20),
+        # A single line longer than the whole address space, on the reading thread.
+        ("reading", 2 * MEMORY_LIMIT),
+    ],
+    ids=["processing", "reading"],
+)
 @pytest.mark.parametrize("to_file", [True, False], ids=["-o", "stdout"])
 def test_out_of_memory_ends_the_run_cleanly(tmp_path, threads, where, size, to_file):
     out = tmp_path / "out.jsonl"
@@ -805,8 +841,17 @@ def test_help_and_version():
     assert general.returncode == 0
     text = general.stdout.decode()
     assert text.startswith("usage: qalamor COMMAND [options] [FILE ...]")
-    for name in ("tokenize", "detect_script", "normalize_arabic", "arabizi_to_arabic", "normalize",
-                 "lookup", "analyze", "run_ner", "run_codeswitch"):
+    for name in (
+        "tokenize",
+        "detect_script",
+        "normalize_arabic",
+        "arabizi_to_arabic",
+        "normalize",
+        "lookup",
+        "analyze",
+        "run_ner",
+        "run_codeswitch",
+    ):
         assert f"\n  {name} " in text
         own = run([name, "--help"])
         assert own.returncode == 0
@@ -817,11 +862,14 @@ def test_help_and_version():
 
 def _peak_memory_kib(args, chunks):
     """Peak resident memory of one run of the tool fed `chunks` on stdin."""
-    probe = ("import resource, subprocess, sys\n"
-             "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
-             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
-    process = subprocess.Popen([sys.executable, "-c", probe, TOOL, *args],
-                               stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    probe = (
+        "import resource, subprocess, sys\n"
+        "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+        "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n"
+    )
+    process = subprocess.Popen(
+        [sys.executable, "-c", probe, TOOL, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE
+    )
     for chunk in chunks:
         process.stdin.write(chunk)
     process.stdin.close()

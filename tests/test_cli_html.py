@@ -2,7 +2,6 @@
 with html.parser and compared line by line with the module's own results,
 then loaded in a real browser (headless Chromium) when the machine has one."""
 
-import html
 import json
 import os
 import re
@@ -15,18 +14,23 @@ from html.parser import HTMLParser
 import pytest
 import qalamor
 from conftest import corpus_lines
-from test_cli import TOOL, run
+from test_cli import run
 
 # What each HTML-capable command line shows, with the Python call behind it.
 VIEWS = {
     "run_ner": (["run_ner"], "entities", qalamor.run_ner),
-    "analyze --mode ner": (["analyze", "--mode", "ner"], "entities",
-                           lambda t: qalamor.analyze(t, mode="ner")),
-    "run_ner --labels": (["run_ner", "--labels", "LOC,CARDINAL"], "entities",
-                         lambda t: qalamor.run_ner(t, labels=["LOC", "CARDINAL"])),
+    "analyze --mode ner": (["analyze", "--mode", "ner"], "entities", lambda t: qalamor.analyze(t, mode="ner")),
+    "run_ner --labels": (
+        ["run_ner", "--labels", "LOC,CARDINAL"],
+        "entities",
+        lambda t: qalamor.run_ner(t, labels=["LOC", "CARDINAL"]),
+    ),
     "run_codeswitch": (["run_codeswitch"], "languages", qalamor.run_codeswitch),
-    "analyze --mode codeswitch": (["analyze", "--mode=codeswitch"], "languages",
-                                  lambda t: qalamor.analyze(t, mode="codeswitch")),
+    "analyze --mode codeswitch": (
+        ["analyze", "--mode=codeswitch"],
+        "languages",
+        lambda t: qalamor.analyze(t, mode="codeswitch"),
+    ),
 }
 
 HOSTILE = [
@@ -57,8 +61,9 @@ def sample_lines():
 def control_pictures(text):
     """What the page shows for a text: controls other than tab and line
     feed become their Unicode control pictures."""
-    return "".join(chr(0x2421) if c == "\x7f" else chr(0x2400 + ord(c))
-                   if ord(c) < 0x20 and c not in "\t\n" else c for c in text)
+    return "".join(
+        chr(0x2421) if c == "\x7f" else chr(0x2400 + ord(c)) if ord(c) < 0x20 and c not in "\t\n" else c for c in text
+    )
 
 
 class Page(HTMLParser):
@@ -96,8 +101,9 @@ class Page(HTMLParser):
         classes = (attrs.get("class") or "").split()
         role = None
         if tag == "div" and "line" in classes:
-            self.lines.append({"attrs": attrs, "classes": classes, "text": "", "marks": [],
-                               "source": None, "shares": "", "parts": {}})
+            self.lines.append(
+                {"attrs": attrs, "classes": classes, "text": "", "marks": [], "source": None, "shares": "", "parts": {}}
+            )
             role = "line"
         elif tag == "p" and "text" in classes and self.lines:
             self.lines[-1]["parts"]["text"] = attrs
@@ -171,13 +177,12 @@ def check_line(block, line, view, result):
         assert block["text"] == shown
         # Each mark covers exactly its entity's stretch of the line.
         assert [tuple(mark) for mark in block["marks"]] == [
-            (e["entity_type"], shown[e["start"]:e["end"]], e["start"])
-            for e in result["entities"]]
+            (e["entity_type"], shown[e["start"] : e["end"]], e["start"]) for e in result["entities"]
+        ]
     else:
         tokens = [(t["lang"], control_pictures(t["token"])) for t in result["tokens"]]
         assert [(label, text) for label, text, _ in block["marks"]] == tokens
-        as_written = ([t["text"] for t in qalamor.tokenize(line)]
-                      == [t["token"] for t in result["tokens"]])
+        as_written = [t["text"] for t in qalamor.tokenize(line)] == [t["token"] for t in result["tokens"]]
         if as_written:
             assert block["source"] is None and block["text"] == shown
             assert lang_dir(block["parts"]["text"]) == (None, None)
@@ -186,8 +191,10 @@ def check_line(block, line, view, result):
             assert block["text"] == " ".join(text for _, text in tokens)
             # The transliteration in its own script; the line as written
             # keeps the block's.
-            assert lang_dir(block["parts"]["text"]) == DIRECTIONS[qalamor.detect_script(
-                " ".join(t["token"] for t in result["tokens"]))]
+            assert (
+                lang_dir(block["parts"]["text"])
+                == DIRECTIONS[qalamor.detect_script(" ".join(t["token"] for t in result["tokens"]))]
+            )
             assert lang_dir(block["parts"]["source"]) == (None, None)
         assert lang_dir(block["parts"]["bar"]) == PAGE_DIRECTION
         assert lang_dir(block["parts"]["shares"]) == PAGE_DIRECTION
@@ -207,12 +214,16 @@ def test_page_shows_the_module_results(name):
     lines = sample_lines()
     done, page = html_page(args, lines, ["--threads", "1"])
     assert done.returncode == 0, done.stderr
-    assert run([*args, "--format", "html", "--threads", "2"],
-               "".join(line + "\n" for line in lines).encode()).stdout == done.stdout
+    assert (
+        run([*args, "--format", "html", "--threads", "2"], "".join(line + "\n" for line in lines).encode()).stdout
+        == done.stdout
+    )
     parsed = Page(page)
     assert parsed.foreign == []
-    assert parsed.title == "qalamor " + " ".join(args[:1] + (
-        ["--mode", view_mode(args)] if args[0] == "analyze" else [])) + ": <stdin>"
+    assert (
+        parsed.title
+        == "qalamor " + " ".join(args[:1] + (["--mode", view_mode(args)] if args[0] == "analyze" else [])) + ": <stdin>"
+    )
     assert len(parsed.lines) == len(lines)
     for number, (block, line) in enumerate(zip(parsed.lines, lines), start=1):
         assert block["attrs"]["data-n"] == str(number)
@@ -224,36 +235,41 @@ def test_page_shows_the_module_results(name):
         assert colour_class == legend.get(label, "c-unlisted"), label
     assert parsed.note == f"All {len(lines)} lines are shown."
     # The page needs nothing from outside and runs nothing.
-    assert not any(key.startswith("on") or key in ("src", "href")
-                   for key in parsed.attrs_seen)
-    head = page[:page.index("<body>")]
+    assert not any(key.startswith("on") or key in ("src", "href") for key in parsed.attrs_seen)
+    head = page[: page.index("<body>")]
     assert "url(" not in head and "@import" not in head
 
 
 def legend_classes(page):
     """The colour class of each label in the page's legend."""
     legend = re.search(r'<ul class="legend">(.*?)</ul>', page, re.S).group(1)
-    return {label: "c-" + name
-            for name, label in re.findall(r'class="swatch c-([a-z]+)">([A-Za-z]+)</span>', legend)}
+    return {label: "c-" + name for name, label in re.findall(r'class="swatch c-([a-z]+)">([A-Za-z]+)</span>', legend)}
 
 
 def colour_rules(page):
     """The colours of each class, from the page's style sheet."""
-    style = page[page.index("<style>"):page.index("</style>")]
-    return {"c-" + name: dict(re.findall(r"--([a-z]+):([^;]+)", body))
-            for name, body in re.findall(r"^\.c-([a-z]+)\{([^}]*)\}$", style, re.M)}
+    style = page[page.index("<style>") : page.index("</style>")]
+    return {
+        "c-" + name: dict(re.findall(r"--([a-z]+):([^;]+)", body))
+        for name, body in re.findall(r"^\.c-([a-z]+)\{([^}]*)\}$", style, re.M)
+    }
 
 
 def view_mode(args):
-    return next(a.split("=", 1)[1] if "=" in a else args[i + 1]
-                for i, a in enumerate(args) if a.startswith("--mode"))
+    return next(a.split("=", 1)[1] if "=" in a else args[i + 1] for i, a in enumerate(args) if a.startswith("--mode"))
 
 
 def test_legend_lists_the_labels_and_their_meaning():
     _, page = html_page(["run_ner"], ["x"])
     legend = re.search(r'<ul class="legend">(.*?)</ul>', page, re.S).group(1)
     assert re.findall(r'class="swatch c-[a-z]+">([A-Z]+)</span>', legend)[:6] == [
-        "PERSON", "LOC", "ORG", "FACILITY", "EVENT", "MISC"]
+        "PERSON",
+        "LOC",
+        "ORG",
+        "FACILITY",
+        "EVENT",
+        "MISC",
+    ]
     assert len(re.findall("<li>", legend)) == 19
     _, page = html_page(["run_ner", "--labels", "LOC,DATE"], ["x"])
     legend = re.search(r'<ul class="legend">(.*?)</ul>', page, re.S).group(1)
@@ -261,19 +277,30 @@ def test_legend_lists_the_labels_and_their_meaning():
     _, page = html_page(["run_codeswitch"], ["x"])
     legend = re.search(r'<ul class="legend">(.*?)</ul>', page, re.S).group(1)
     assert re.findall(r'class="swatch c-[a-z]+">([a-z]+)</span>', legend) == [
-        "darija", "fr", "en", "es", "num", "punct", "other", "unknown"]
+        "darija",
+        "fr",
+        "en",
+        "es",
+        "num",
+        "punct",
+        "other",
+        "unknown",
+    ]
 
 
-@pytest.mark.parametrize("command, line, block, text", [
-    ("run_ner", "مشيت لكازا نهار 12 مارس", ("ary-Arab", "rtl"), (None, None)),
-    ("run_ner", "Ahmed mcha l Casablanca f 12/05/2023", ("ary-Latn", "ltr"), (None, None)),
-    ("run_ner", "سلام hello", ("ary", "auto"), (None, None)),
-    ("run_ner", "12 / 05 -- 3.5", ("ary", "auto"), (None, None)),
-    ("run_ner", "", ("ary", "auto"), (None, None)),
-    ("run_codeswitch", "مشيت لكازا نهار 12 مارس", ("ary-Arab", "rtl"), (None, None)),
-    # Read through its transliteration: the tokens are in Arabic script.
-    ("run_codeswitch", "3lach katgol 8ad l8eDra?", ("ary-Latn", "ltr"), ("ary-Arab", "rtl")),
-])
+@pytest.mark.parametrize(
+    "command, line, block, text",
+    [
+        ("run_ner", "مشيت لكازا نهار 12 مارس", ("ary-Arab", "rtl"), (None, None)),
+        ("run_ner", "Ahmed mcha l Casablanca f 12/05/2023", ("ary-Latn", "ltr"), (None, None)),
+        ("run_ner", "سلام hello", ("ary", "auto"), (None, None)),
+        ("run_ner", "12 / 05 -- 3.5", ("ary", "auto"), (None, None)),
+        ("run_ner", "", ("ary", "auto"), (None, None)),
+        ("run_codeswitch", "مشيت لكازا نهار 12 مارس", ("ary-Arab", "rtl"), (None, None)),
+        # Read through its transliteration: the tokens are in Arabic script.
+        ("run_codeswitch", "3lach katgol 8ad l8eDra?", ("ary-Latn", "ltr"), ("ary-Arab", "rtl")),
+    ],
+)
 def test_each_line_has_the_language_and_direction_of_its_script(command, line, block, text):
     done, page = html_page([command], [line])
     assert done.returncode == 0, done.stderr
@@ -299,19 +326,18 @@ def test_every_label_has_colours_of_its_own(command, count):
         assert len(set(colours)) == len(colours), (variable, sorted(colours))
 
 
-@pytest.mark.parametrize("count, extra, drawn, note", [
-    (25, ["--max-lines", "10"], 10,
-     "The first 10 lines of 25 are shown; 15 lines were left out (--max-lines 10)."),
-    (11, ["--max-lines", "10"], 10,
-     "The first 10 lines of 11 are shown; 1 line was left out (--max-lines 10)."),
-    (10, ["--max-lines", "10"], 10, "All 10 lines are shown."),
-    (3, ["--max-lines", "0"], 0,
-     "The first 0 lines of 3 are shown; 3 lines were left out (--max-lines 0)."),
-    (1, [], 1, "The input line is shown."),
-    (0, [], 0, "No input lines."),
-    (10001, [], 10000,
-     "The first 10000 lines of 10001 are shown; 1 line was left out (--max-lines 10000)."),
-])
+@pytest.mark.parametrize(
+    "count, extra, drawn, note",
+    [
+        (25, ["--max-lines", "10"], 10, "The first 10 lines of 25 are shown; 15 lines were left out (--max-lines 10)."),
+        (11, ["--max-lines", "10"], 10, "The first 10 lines of 11 are shown; 1 line was left out (--max-lines 10)."),
+        (10, ["--max-lines", "10"], 10, "All 10 lines are shown."),
+        (3, ["--max-lines", "0"], 0, "The first 0 lines of 3 are shown; 3 lines were left out (--max-lines 0)."),
+        (1, [], 1, "The input line is shown."),
+        (0, [], 0, "No input lines."),
+        (10001, [], 10000, "The first 10000 lines of 10001 are shown; 1 line was left out (--max-lines 10000)."),
+    ],
+)
 @pytest.mark.parametrize("threads", ["1", "2"])
 def test_max_lines(count, extra, drawn, note, threads):
     lines = [f"line {i} f Casablanca" for i in range(count)]
@@ -367,20 +393,21 @@ def test_output_file_is_written_whole(tmp_path):
     assert len(Page(out.read_text(encoding="utf-8")).lines) == len(FIXED)
 
 
-@pytest.mark.parametrize("args, message", [
-    (["tokenize", "--format", "html"], "not the results of tokenize"),
-    (["lookup", "--format=html"], "not the results of lookup"),
-    (["analyze", "--format", "html"], "not the results of analyze --mode (none)"),
-    (["analyze", "--mode", "compact", "--format", "html"],
-     "not the results of analyze --mode 'compact'"),
-    (["analyze", "--mode", "NER", "--format", "html"], "--mode: unknown mode 'NER' (did you mean 'ner'?)"),
-    (["run_ner", "--format", "xml"], "--format is jsonl or html, not 'xml'"),
-    (["run_ner", "--max-lines", "5"], "--max-lines goes with --format html"),
-    (["run_ner", "--format", "jsonl", "--max-lines", "5"], "--max-lines goes with --format html"),
-    (["run_ner", "--format", "html", "--max-lines", "-1"], "--max-lines needs a whole number"),
-    (["run_codeswitch", "--format", "html", "--max-lines", "many"],
-     "--max-lines needs a whole number"),
-])
+@pytest.mark.parametrize(
+    "args, message",
+    [
+        (["tokenize", "--format", "html"], "not the results of tokenize"),
+        (["lookup", "--format=html"], "not the results of lookup"),
+        (["analyze", "--format", "html"], "not the results of analyze --mode (none)"),
+        (["analyze", "--mode", "compact", "--format", "html"], "not the results of analyze --mode 'compact'"),
+        (["analyze", "--mode", "NER", "--format", "html"], "--mode: unknown mode 'NER' (did you mean 'ner'?)"),
+        (["run_ner", "--format", "xml"], "--format is jsonl or html, not 'xml'"),
+        (["run_ner", "--max-lines", "5"], "--max-lines goes with --format html"),
+        (["run_ner", "--format", "jsonl", "--max-lines", "5"], "--max-lines goes with --format html"),
+        (["run_ner", "--format", "html", "--max-lines", "-1"], "--max-lines needs a whole number"),
+        (["run_codeswitch", "--format", "html", "--max-lines", "many"], "--max-lines needs a whole number"),
+    ],
+)
 def test_usage_errors(args, message):
     done = run(args, b"x\n")
     assert done.returncode == 2
@@ -403,6 +430,7 @@ def test_help_tells_of_the_page():
 
 # --- In a real browser -----------------------------------------------------
 
+
 def _find_browser():
     for name in ("chromium", "chromium-browser", "google-chrome"):
         path = shutil.which(name)
@@ -415,7 +443,8 @@ BROWSER = _find_browser()
 needs_browser = pytest.mark.skipif(
     BROWSER is None,
     reason="no headless Chromium on this machine (Debian's 'chromium' package; .ci/run "
-           "installs it where apt-get is available)")
+    "installs it where apt-get is available)",
+)
 
 TITLE_SCRIPT = "<script>document.title='pwned'</script>"
 CSP = re.compile(r'<meta http-equiv="Content-Security-Policy"[^>]*>\n')
@@ -424,10 +453,16 @@ CSP = re.compile(r'<meta http-equiv="Content-Security-Policy"[^>]*>\n')
 def browser(tmp_path, *args):
     """Runs headless Chromium on its own profile; the sanitizer preloads of
     the test run are kept away from it."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")}
-    command = [BROWSER, "--headless", "--disable-gpu", "--no-first-run",
-               "--hide-scrollbars", f"--user-data-dir={tmp_path / 'profile'}", *args]
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")}
+    command = [
+        BROWSER,
+        "--headless",
+        "--disable-gpu",
+        "--no-first-run",
+        "--hide-scrollbars",
+        f"--user-data-dir={tmp_path / 'profile'}",
+        *args,
+    ]
     if os.geteuid() == 0:
         command.insert(1, "--no-sandbox")
     done = subprocess.run(command, capture_output=True, timeout=180, env=env)
@@ -444,8 +479,8 @@ def png_pixels(data):
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     pos, idat, header = 8, b"", None
     while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        chunk = data[pos + 8:pos + 8 + length]
+        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
+        chunk = data[pos + 8 : pos + 8 + length]
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", chunk)
         elif kind == b"IDAT":
@@ -456,7 +491,7 @@ def png_pixels(data):
     step = 3 if colour == 2 else 4
     raw, stride, rows, previous = zlib.decompress(idat), width * step, [], bytearray(width * step)
     for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
         for x in range(stride):
             a = line[x - step] if x >= step else 0
             b = previous[x]
@@ -471,7 +506,7 @@ def png_pixels(data):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append([tuple(line[i:i + 3]) for i in range(0, stride, step)])
+        rows.append([tuple(line[i : i + 3]) for i in range(0, stride, step)])
         previous = line
     return rows
 
@@ -509,8 +544,7 @@ def test_browser_renders_the_marks_and_runs_nothing(sample_page, tmp_path):
     # The check can fail: the same script, really in the page, does change
     # the title.
     control = tmp_path / "control.html"
-    control.write_text(CSP.sub("", page).replace("</main>", TITLE_SCRIPT + "</main>"),
-                       encoding="utf-8")
+    control.write_text(CSP.sub("", page).replace("</main>", TITLE_SCRIPT + "</main>"), encoding="utf-8")
     assert Page(dump_dom(tmp_path, control)).title == "pwned"
 
 
@@ -529,5 +563,4 @@ def test_browser_screenshot_is_not_blank(sample_page, tmp_path):
     rules, legend = colour_rules(page), legend_classes(page)
     for label in ("PERSON", "LOC", "ORG"):
         colour = bytes.fromhex(rules[legend[label]]["c"].lstrip("#"))
-        assert sum(1 for pixel in pixels
-                   if max(abs(p - c) for p, c in zip(pixel, colour)) <= 6) > 50, colour
+        assert sum(1 for pixel in pixels if max(abs(p - c) for p, c in zip(pixel, colour)) <= 6) > 50, colour

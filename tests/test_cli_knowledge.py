@@ -18,8 +18,10 @@ def run(args, data=b"", **kwargs):
 
 def entities(result):
     assert result.returncode == 0, result.stderr.decode()
-    return [[(e["text"], e["entity_type"]) for e in json.loads(line)["entities"]]
-            for line in result.stdout.decode().splitlines()]
+    return [
+        [(e["text"], e["entity_type"]) for e in json.loads(line)["entities"]]
+        for line in result.stdout.decode().splitlines()
+    ]
 
 
 @pytest.fixture
@@ -28,18 +30,33 @@ def files(tmp_path):
     (tmp_path / "names.txt").write_text("# first names\nسعيدة\nGhita\n\n  Simo  \r\n", encoding="utf-8")
     (tmp_path / "places.txt").write_text("تمارة\nعين السبع\nTemara\n", encoding="utf-8")
     (tmp_path / "orgs.txt").write_text("الرجاء\nMaroc Telecom\n", encoding="utf-8")
-    (tmp_path / "lexicon.json").write_text(json.dumps({
-        "قلمور": [{"lang": "fr", "latin_word": "calamar", "prob": 100.0, "category": "food_kitchen"}],
-    }, ensure_ascii=False), encoding="utf-8")
-    (tmp_path / "arabizi.json").write_text(json.dumps({"tbarklah": "تبارك الله"}, ensure_ascii=False),
-                                           encoding="utf-8")
+    (tmp_path / "lexicon.json").write_text(
+        json.dumps(
+            {
+                "قلمور": [{"lang": "fr", "latin_word": "calamar", "prob": 100.0, "category": "food_kitchen"}],
+            },
+            ensure_ascii=False,
+        ),
+        encoding="utf-8",
+    )
+    (tmp_path / "arabizi.json").write_text(json.dumps({"tbarklah": "تبارك الله"}, ensure_ascii=False), encoding="utf-8")
     return tmp_path
 
 
 def test_taught_lists_take_effect_through_the_rules(files):
     lines = ["مشات وسعيدة لتمارة مع Ghita", "خدام ف Maroc Telecom و مشجع للرجاء", "ساكن ف عين السبع"]
-    result = run(["run_ner", "--names", str(files / "names.txt"), "--places", str(files / "places.txt"),
-                  "--organisations", str(files / "orgs.txt")], "\n".join(lines).encode() + b"\n")
+    result = run(
+        [
+            "run_ner",
+            "--names",
+            str(files / "names.txt"),
+            "--places",
+            str(files / "places.txt"),
+            "--organisations",
+            str(files / "orgs.txt"),
+        ],
+        "\n".join(lines).encode() + b"\n",
+    )
     assert entities(result) == [
         [("وسعيدة", "PERSON"), ("لتمارة", "LOC"), ("Ghita", "PERSON")],
         [("Maroc Telecom", "ORG"), ("للرجاء", "ORG")],
@@ -57,15 +74,22 @@ def test_taught_lexicon_and_arabizi_words(files):
     assert json.loads(result.stdout)["entries"][0]["latin_word"] == "calamar"
 
 
-@pytest.mark.parametrize("option, name, content, message", [
-    ("--names", "n.txt", "سعيدة\n  \nGhita  Zahra\n", "--names: {path}:3: 'Ghita  Zahra': it holds two spaces"),
-    ("--places", "p.txt", "a b c d e\n", "places item 1 ('a b c d e'): it has 5 words; at most 4 are matched"),
-    ("--organisations", "o.txt", b"ok\n\xff\n", "--organisations: {path}:2: the line is not valid UTF-8"),
-    ("--lexicon", "l.json", '{"كلمة": [{"lang": "french", "prob": 1, "category": "x"}]}',
-     "--lexicon: {path}:1:11: a reading of 'كلمة': \"lang\" must be one of"),
-    ("--arabizi", "a.json", '{"salam": 5}', "--arabizi: {path}:1:11: the value of 'salam' must be a JSON string"),
-    ("--names", "missing.txt", None, "--names: cannot read '{path}': No such file or directory"),
-])
+@pytest.mark.parametrize(
+    "option, name, content, message",
+    [
+        ("--names", "n.txt", "سعيدة\n  \nGhita  Zahra\n", "--names: {path}:3: 'Ghita  Zahra': it holds two spaces"),
+        ("--places", "p.txt", "a b c d e\n", "places item 1 ('a b c d e'): it has 5 words; at most 4 are matched"),
+        ("--organisations", "o.txt", b"ok\n\xff\n", "--organisations: {path}:2: the line is not valid UTF-8"),
+        (
+            "--lexicon",
+            "l.json",
+            '{"كلمة": [{"lang": "french", "prob": 1, "category": "x"}]}',
+            "--lexicon: {path}:1:11: a reading of 'كلمة': \"lang\" must be one of",
+        ),
+        ("--arabizi", "a.json", '{"salam": 5}', "--arabizi: {path}:1:11: the value of 'salam' must be a JSON string"),
+        ("--names", "missing.txt", None, "--names: cannot read '{path}': No such file or directory"),
+    ],
+)
 def test_bad_knowledge_files_are_refused_before_reading_input(tmp_path, option, name, content, message):
     path = tmp_path / name
     if isinstance(content, str):
@@ -75,8 +99,7 @@ def test_bad_knowledge_files_are_refused_before_reading_input(tmp_path, option, 
     # Standard input never ends: the tool must stop on the file alone.
     read_end, write_end = os.pipe()
     try:
-        result = subprocess.run([TOOL, "run_ner", option, str(path)], stdin=read_end, capture_output=True,
-                                timeout=60)
+        result = subprocess.run([TOOL, "run_ner", option, str(path)], stdin=read_end, capture_output=True, timeout=60)
     finally:
         os.close(read_end)
         os.close(write_end)
@@ -88,8 +111,9 @@ def test_bad_knowledge_files_are_refused_before_reading_input(tmp_path, option, 
 def test_misspelt_values_are_refused_before_reading_input():
     read_end, write_end = os.pipe()
     try:
-        result = subprocess.run([TOOL, "run_ner", "--labels", "LOCATION"], stdin=read_end, capture_output=True,
-                                timeout=60)
+        result = subprocess.run(
+            [TOOL, "run_ner", "--labels", "LOCATION"], stdin=read_end, capture_output=True, timeout=60
+        )
     finally:
         os.close(read_end)
         os.close(write_end)
@@ -104,8 +128,17 @@ def test_info_names_the_knowledge_and_its_sizes(files):
     assert text.startswith(f"qalamor {qalamor.__version__}\nknowledge: standard\n")
     assert "  lexicon entries: 2187\n" in text and "  person names: 50\n" in text and "  places: 67\n" in text
     assert "built-in knowledge:" in text
-    taught = run(["info", "--knowledge", "extended", "--names", str(files / "names.txt"),
-                  "--organisations", str(files / "orgs.txt")]).stdout.decode()
+    taught = run(
+        [
+            "info",
+            "--knowledge",
+            "extended",
+            "--names",
+            str(files / "names.txt"),
+            "--organisations",
+            str(files / "orgs.txt"),
+        ]
+    ).stdout.decode()
     assert "knowledge: extended, with names from " in taught
     assert "  person names: 53\n" in taught and "  organisations: 2\n" in taught
     assert run(["info", "--threads", "2"]).returncode == 2

@@ -52,6 +52,7 @@ def benchmark_phrases():
 
 # --------------------------------------------------------------- whole results
 
+
 @pytest.mark.parametrize("phrase", ["", " ", " \t\r\n "])
 def test_phrase_without_tokens(phrase):
     expected = {"spans": [], "tokens": [], "stats": ZERO_STATS}
@@ -66,9 +67,9 @@ def test_english_phrase_stays_unknown(phrase):
     result = qalamor.run_codeswitch(phrase)
     assert result["tokens"] == [
         {"token": word, "index": i, "lang": "unknown", "latin": None, "confidence": 0.0}
-        for i, word in enumerate(phrase.split())]
-    assert result["spans"] == [
-        {"text": " ".join(phrase.split()), "lang": "unknown", "start": 0, "end": len(phrase)}]
+        for i, word in enumerate(phrase.split())
+    ]
+    assert result["spans"] == [{"text": " ".join(phrase.split()), "lang": "unknown", "start": 0, "end": len(phrase)}]
     assert result["stats"] == stats(unknown=100.0)
 
 
@@ -103,33 +104,36 @@ def test_every_call_builds_new_objects():
 WRITTEN, TRANSLITERATED = "written", "transliterated"
 
 
-@pytest.mark.parametrize("phrase, kept", [
-    # without a digit from 2 to 9: only when at least half of the
-    # transliterated tokens are known and under a fifth of the written ones
-    ("ana lih", TRANSLITERATED),                  # 0 -> 1
-    ("ana qqq", TRANSLITERATED),                  # 0 -> 1/2, exactly half
-    ("ana xyz zzz", WRITTEN),                     # 0 -> 1/3
-    ("و ana lih qq zz", WRITTEN),                 # 1/5 -> 3/5, a fifth is not under a fifth
-    ("و ana lih qq zz qq", TRANSLITERATED),       # 1/6 -> 1/2
-    ("و ana qqq zzz", WRITTEN),                   # 1/4 -> 1/2
-    # a digit from 2 to 9 anywhere: as soon as the transliteration knows more
-    ("ana xyz 5 zzz", TRANSLITERATED),            # 0 -> 1/4
-    ("ana xyz 2 zzz", TRANSLITERATED),
-    ("ana xyz 9 zzz", TRANSLITERATED),
-    ("ana qqq zzz 3", TRANSLITERATED),
-    ("و ana qqq 5", TRANSLITERATED),              # 1/4 -> 1/2
-    # "0", "1" and Arabic-Indic digits are not Arabizi digits
-    ("ana xyz 1 zzz", WRITTEN),
-    ("ana xyz 0 zzz", WRITTEN),
-    ("ana xyz zzz 10", WRITTEN),
-    ("ana xyz ٥ zzz", WRITTEN),
-    # equal ratios keep the phrase as written, digit or not
-    ("و qqq 5", WRITTEN),                         # 1/3 both ways
-    ("qq7q zz", WRITTEN),                         # 0 both ways
-    # a mixed phrase is read both ways, an Arabic-script one never
-    ("تيليفون ana 5", TRANSLITERATED),
-    ("أبليكاسيون أبليكاسيون ana 5", WRITTEN),     # under 15 % Latin letters: "arabic"
-])
+@pytest.mark.parametrize(
+    "phrase, kept",
+    [
+        # without a digit from 2 to 9: only when at least half of the
+        # transliterated tokens are known and under a fifth of the written ones
+        ("ana lih", TRANSLITERATED),  # 0 -> 1
+        ("ana qqq", TRANSLITERATED),  # 0 -> 1/2, exactly half
+        ("ana xyz zzz", WRITTEN),  # 0 -> 1/3
+        ("و ana lih qq zz", WRITTEN),  # 1/5 -> 3/5, a fifth is not under a fifth
+        ("و ana lih qq zz qq", TRANSLITERATED),  # 1/6 -> 1/2
+        ("و ana qqq zzz", WRITTEN),  # 1/4 -> 1/2
+        # a digit from 2 to 9 anywhere: as soon as the transliteration knows more
+        ("ana xyz 5 zzz", TRANSLITERATED),  # 0 -> 1/4
+        ("ana xyz 2 zzz", TRANSLITERATED),
+        ("ana xyz 9 zzz", TRANSLITERATED),
+        ("ana qqq zzz 3", TRANSLITERATED),
+        ("و ana qqq 5", TRANSLITERATED),  # 1/4 -> 1/2
+        # "0", "1" and Arabic-Indic digits are not Arabizi digits
+        ("ana xyz 1 zzz", WRITTEN),
+        ("ana xyz 0 zzz", WRITTEN),
+        ("ana xyz zzz 10", WRITTEN),
+        ("ana xyz ٥ zzz", WRITTEN),
+        # equal ratios keep the phrase as written, digit or not
+        ("و qqq 5", WRITTEN),  # 1/3 both ways
+        ("qq7q zz", WRITTEN),  # 0 both ways
+        # a mixed phrase is read both ways, an Arabic-script one never
+        ("تيليفون ana 5", TRANSLITERATED),
+        ("أبليكاسيون أبليكاسيون ana 5", WRITTEN),  # under 15 % Latin letters: "arabic"
+    ],
+)
 def test_choice_of_the_analysed_text(phrase, kept):  # lexicon
     written, transliterated = texts_of(phrase), texts_of(qalamor.arabizi_to_arabic(phrase))
     assert written != transliterated  # otherwise the case could not tell
@@ -148,12 +152,12 @@ TOKEN_CASES = [
     ("٣", 0, ("٣", "num", None, 1.0)),
     ("3.5", 0, ("3.5", "num", None, 1.0)),
     ("50%", 0, ("50%", "num", None, 1.0)),
-    ("الخامس", 0, ("الخامس", "num", None, 1.0)),             # ordinal
-    ("15 درهم", 0, ("15", "num", None, 1.0)),                # money without entry
-    ("10:30", 0, ("10:30", "darija", None, 0.0)),            # time: no Arabic letter
-    ("2024", 0, ("2024", "darija", None, 0.0)),              # date
-    ("5 كيلو", 0, ("5", "darija", None, 0.0)),               # measure
-    ("15 مارس", 1, ("مارس", "darija", None, 0.5)),           # tagged date, Arabic, no entry
+    ("الخامس", 0, ("الخامس", "num", None, 1.0)),  # ordinal
+    ("15 درهم", 0, ("15", "num", None, 1.0)),  # money without entry
+    ("10:30", 0, ("10:30", "darija", None, 0.0)),  # time: no Arabic letter
+    ("2024", 0, ("2024", "darija", None, 0.0)),  # date
+    ("5 كيلو", 0, ("5", "darija", None, 0.0)),  # measure
+    ("15 مارس", 1, ("مارس", "darija", None, 0.5)),  # tagged date, Arabic, no entry
     ("!", 0, ("!", "punct", None, 1.0)),
     ("www.site.ma", 0, ("www.site.ma", "other", None, 1.0)),
     ("test@mail.ma", 0, ("test@mail.ma", "other", None, 1.0)),
@@ -162,9 +166,9 @@ TOKEN_CASES = [
     ("تيليفون", 0, ("تيليفون", "fr", "téléphone", 1.0)),
     ("و", 0, ("و", "darija", None, 1.0)),
     # lexicon: two or more entries
-    ("كار", 0, ("كار", "fr", "autocar", 1.0)),               # no Darija reading: the first
+    ("كار", 0, ("كار", "fr", "autocar", 1.0)),  # no Darija reading: the first
     ("أبليكاسيون", 0, ("أبليكاسيون", "fr", "application", 1.0)),
-    ("فاش", 0, ("فاش", "darija", None, 1.0)),                # Darija wins over the last "fr"
+    ("فاش", 0, ("فاش", "darija", None, 1.0)),  # Darija wins over the last "fr"
     ("بزاف", 0, ("بزاف", "darija", None, 1.0)),
     # lexicon: the word analysis' confidence after stripping or the variant
     ("الدار", 0, ("الدار", "darija", None, 0.85)),
@@ -218,14 +222,13 @@ CLOUDS = " ".join(["سحاب"] * 6)
 
 
 STATS_CASES = [
-    ("! " + CLOUDS, stats(darija=85.71, punct=14.29)),                     # 1 of 7
-    ("15 ! ،", stats(num=33.33, punct=66.67)),                             # thirds
-    ("، " + " ".join(["سحاب"] * 31), stats(darija=96.88, punct=3.13)),    # halves away from zero
+    ("! " + CLOUDS, stats(darija=85.71, punct=14.29)),  # 1 of 7
+    ("15 ! ،", stats(num=33.33, punct=66.67)),  # thirds
+    ("، " + " ".join(["سحاب"] * 31), stats(darija=96.88, punct=3.13)),  # halves away from zero
     ("hello", stats(unknown=100.0)),
     # lexicon
     ("كور و و و و و و", stats(darija=85.71, fr=14.29)),
-    ("كور كار تيليفون و 15 ! 0612345678 زرافة",
-     stats(darija=25.0, fr=37.5, num=12.5, punct=12.5, other=12.5)),
+    ("كور كار تيليفون و 15 ! 0612345678 زرافة", stats(darija=25.0, fr=37.5, num=12.5, punct=12.5, other=12.5)),
     ("kar w kor", stats(darija=33.33, fr=66.67)),
 ]
 
@@ -239,19 +242,21 @@ def test_stats(phrase, expected):
 
 # ------------------------------------------------------------ argument handling
 
-@pytest.mark.parametrize("call, message", [
-    (lambda: qalamor.run_codeswitch(5), "argument 'phrase': 'int' object cannot be converted to 'str'"),
-    (lambda: qalamor.run_codeswitch(None), "argument 'phrase': 'NoneType' object cannot be converted to 'str'"),
-    (lambda: qalamor.run_codeswitch(b"ana"), "argument 'phrase': 'bytes' object cannot be converted to 'str'"),
-    (lambda: qalamor.run_codeswitch(["ana"]), "argument 'phrase': 'list' object cannot be converted to 'str'"),
-    (lambda: qalamor.run_codeswitch(), "run_codeswitch() missing 1 required positional argument: 'phrase'"),
-    (lambda: qalamor.run_codeswitch("a", "b"), "run_codeswitch() takes 1 positional arguments but 2 were given"),
-    (lambda: qalamor.run_codeswitch(text="a"), "run_codeswitch() got an unexpected keyword argument 'text'"),
-    (lambda: qalamor.run_codeswitch("a", phrase="b"),
-     "run_codeswitch() got multiple values for argument 'phrase'"),
-    (lambda: qalamor.analyze(5, mode="codeswitch"),
-     "argument 'phrase': 'int' object cannot be converted to 'str'"),
-])
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: qalamor.run_codeswitch(5), "argument 'phrase': 'int' object cannot be converted to 'str'"),
+        (lambda: qalamor.run_codeswitch(None), "argument 'phrase': 'NoneType' object cannot be converted to 'str'"),
+        (lambda: qalamor.run_codeswitch(b"ana"), "argument 'phrase': 'bytes' object cannot be converted to 'str'"),
+        (lambda: qalamor.run_codeswitch(["ana"]), "argument 'phrase': 'list' object cannot be converted to 'str'"),
+        (lambda: qalamor.run_codeswitch(), "run_codeswitch() missing 1 required positional argument: 'phrase'"),
+        (lambda: qalamor.run_codeswitch("a", "b"), "run_codeswitch() takes 1 positional arguments but 2 were given"),
+        (lambda: qalamor.run_codeswitch(text="a"), "run_codeswitch() got an unexpected keyword argument 'text'"),
+        (lambda: qalamor.run_codeswitch("a", phrase="b"), "run_codeswitch() got multiple values for argument 'phrase'"),
+        (lambda: qalamor.analyze(5, mode="codeswitch"), "argument 'phrase': 'int' object cannot be converted to 'str'"),
+    ],
+)
 def test_argument_errors(call, message):
     with pytest.raises(TypeError) as caught:
         call()
@@ -263,19 +268,23 @@ class Text(str):
     pass
 
 
-@pytest.mark.parametrize("call", [
-    lambda p: qalamor.run_codeswitch(phrase=p),
-    lambda p: qalamor.run_codeswitch(Text(p)),
-    lambda p: qalamor.analyze(p, mode="codeswitch"),
-    lambda p: qalamor.analyze(phrase=p, mode="codeswitch", fields=["token"]),
-    lambda p: qalamor.analyze(p, "codeswitch", None),
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda p: qalamor.run_codeswitch(phrase=p),
+        lambda p: qalamor.run_codeswitch(Text(p)),
+        lambda p: qalamor.analyze(p, mode="codeswitch"),
+        lambda p: qalamor.analyze(phrase=p, mode="codeswitch", fields=["token"]),
+        lambda p: qalamor.analyze(p, "codeswitch", None),
+    ],
+)
 def test_other_ways_of_calling(call):
     phrase = "lih, ana 15"
     assert call(phrase) == qalamor.run_codeswitch(phrase)
 
 
 # ------------------------------------------------------------ whole-result invariants
+
 
 def rounded_share(count, n):
     """count / n as a percentage with two decimals, halves away from zero."""
@@ -368,14 +377,78 @@ def check_result(phrase, result):
 
 WORDS = [
     # Arabizi, some with digits, that transliterate to lexicon words or not
-    "ana", "lih", "w", "kar", "kor", "fach", "telephone", "tilifon", "dar", "wla", "bzaf", "3lach",
-    "7ta", "wach", "labas", "hello", "my", "friend", "qqq", "xyz", "Salam", "ANA", "kh", "mmm",
+    "ana",
+    "lih",
+    "w",
+    "kar",
+    "kor",
+    "fach",
+    "telephone",
+    "tilifon",
+    "dar",
+    "wla",
+    "bzaf",
+    "3lach",
+    "7ta",
+    "wach",
+    "labas",
+    "hello",
+    "my",
+    "friend",
+    "qqq",
+    "xyz",
+    "Salam",
+    "ANA",
+    "kh",
+    "mmm",
     # Arabic script: lexicon words, affixed forms and unknown words
-    "و", "ب", "لا", "ليه", "لية", "أنا", "انا", "آش", "بزاف", "فاش", "مدرسة", "المدرسة", "دار",
-    "الدار", "كور", "كار", "تيليفون", "أبليكاسيون", "سحاب", "زرافة", "درهم", "كيلو", "مارس",
+    "و",
+    "ب",
+    "لا",
+    "ليه",
+    "لية",
+    "أنا",
+    "انا",
+    "آش",
+    "بزاف",
+    "فاش",
+    "مدرسة",
+    "المدرسة",
+    "دار",
+    "الدار",
+    "كور",
+    "كار",
+    "تيليفون",
+    "أبليكاسيون",
+    "سحاب",
+    "زرافة",
+    "درهم",
+    "كيلو",
+    "مارس",
     # numbers, times, addresses, punctuation
-    "0", "1", "2", "5", "9", "15", "٥", "3.5", "10:30", "2024", "50%", "0612345678", "06 12 34 56 78",
-    "www.site.ma", "x@y.ma", ",", "?", "!", "،", "؟", ";", "(", "-",
+    "0",
+    "1",
+    "2",
+    "5",
+    "9",
+    "15",
+    "٥",
+    "3.5",
+    "10:30",
+    "2024",
+    "50%",
+    "0612345678",
+    "06 12 34 56 78",
+    "www.site.ma",
+    "x@y.ma",
+    ",",
+    "?",
+    "!",
+    "،",
+    "؟",
+    ";",
+    "(",
+    "-",
 ]
 SEPARATORS = [" ", "  ", "\t", "\n", "\u00a0", "", ", "]
 
@@ -393,6 +466,7 @@ def test_invariants_of_any_phrase(phrase):
 
 
 # ------------------------------------------------------------ benchmark phrases and corpus
+
 
 @pytest.mark.parametrize("phrase", benchmark_phrases())
 def test_benchmark_phrases(phrase):

@@ -2,8 +2,7 @@
 script and Arabizi), with the invariants of the property tests."""
 
 import qalamor
-from invariants import (check_arabizi, check_detect_script, check_normalize, check_normalize_arabic,
-                        check_tokens)
+from invariants import check_arabizi, check_detect_script, check_normalize, check_normalize_arabic, check_tokens
 
 
 def _failures(lines, check):
@@ -38,5 +37,5 @@ def test_arabizi_to_arabic(corpus):
 
 def test_normalize(corpus):
     assert not _failures(
-        corpus, lambda line: check_normalize(line, qalamor.normalize(line), qalamor.detect_script(line)))
-
+        corpus, lambda line: check_normalize(line, qalamor.normalize(line), qalamor.detect_script(line))
+    )

@@ -31,7 +31,11 @@ def _have(tool):
 def test_cpp_unit_tests(tmp_path_factory):
     build = tmp_path_factory.mktemp("cpp-build")
     configure = [
-        "cmake", "-S", str(ROOT), "-B", str(build),
+        "cmake",
+        "-S",
+        str(ROOT),
+        "-B",
+        str(build),
         "-DCMAKE_BUILD_TYPE=Debug",
         "-DQALAMOR_BUILD_MODULE=OFF",
         "-DQALAMOR_BUILD_CPP_TESTS=ON",
@@ -43,11 +47,14 @@ def test_cpp_unit_tests(tmp_path_factory):
     ]
     if _have("ninja"):
         configure[1:1] = ["-G", "Ninja"]
-    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:halt_on_error=1",
-               UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1")
+    env = dict(
+        os.environ, ASAN_OPTIONS="detect_leaks=1:halt_on_error=1", UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    )
     env.pop("LD_PRELOAD", None)
-    for cmd in (configure,
-                ["cmake", "--build", str(build), "--parallel", "2"],
-                ["ctest", "--test-dir", str(build), "--output-on-failure", "-j", "2"]):
+    for cmd in (
+        configure,
+        ["cmake", "--build", str(build), "--parallel", "2"],
+        ["ctest", "--test-dir", str(build), "--output-on-failure", "-j", "2"],
+    ):
         result = subprocess.run(cmd, cwd=ROOT, env=env, capture_output=True, text=True)
         assert result.returncode == 0, f"{' '.join(cmd)} failed:\n{result.stdout[-8000:]}\n{result.stderr[-8000:]}"

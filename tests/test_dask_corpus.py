@@ -32,18 +32,20 @@ cloudpickle.register_pickle_by_value(sys.modules[__name__])
 
 BOM = b"\xef\xbb\xbf"
 # Lines a corpus really holds, and some that no decoder should let through.
-HOSTILE = b"".join([
-    BOM + b"salam khouya\r\n",
-    b"\n",
-    b"   \n",
-    "مشيت لمراكش مع محمد\r\n".encode(),
-    b"bad \xff byte\n",
-    b"overlong \xc0\xaf slash\n",
-    b"surrogate \xed\xa0\x80 here\n",
-    b"cut \xe2\x82\n",
-    b"nul \x00 inside\n",
-    b"3lach ma jitich lbare7? 3ayet lik f 0612345678",  # no final line end
-])
+HOSTILE = b"".join(
+    [
+        BOM + b"salam khouya\r\n",
+        b"\n",
+        b"   \n",
+        "مشيت لمراكش مع محمد\r\n".encode(),
+        b"bad \xff byte\n",
+        b"overlong \xc0\xaf slash\n",
+        b"surrogate \xed\xa0\x80 here\n",
+        b"cut \xe2\x82\n",
+        b"nul \x00 inside\n",
+        b"3lach ma jitich lbare7? 3ayet lik f 0612345678",  # no final line end
+    ]
+)
 
 
 def reference(paths, function, options):
@@ -87,9 +89,11 @@ def assert_output(folder, expected):
     assert manifest["errors"] == sum(isinstance(want, tuple) for want in expected)
     # Nothing left of temporary parts, staging folders or earlier outputs.
     assert sorted(p.name for p in Path(folder).iterdir()) == [dask_corpus.MANIFEST] + [
-        p["name"] for p in manifest["parts"]]
+        p["name"] for p in manifest["parts"]
+    ]
     assert [p.name for p in Path(folder).parent.iterdir() if p.name.startswith(Path(folder).name)] == [
-        Path(folder).name]
+        Path(folder).name
+    ]
 
 
 @pytest.fixture(scope="module")
@@ -125,22 +129,25 @@ def test_byte_ranges_cover_every_line_once(tmp_path):
     path.write_bytes(HOSTILE)
     files = dask_corpus.expand_inputs([str(path)])
     want = list(dask_corpus.read_lines(str(path), 0, len(HOSTILE)))
-    assert [line for _, line in want] == [
-        line.removesuffix(b"\r") for line in HOSTILE.removeprefix(BOM).split(b"\n")]
+    assert [line for _, line in want] == [line.removesuffix(b"\r") for line in HOSTILE.removeprefix(BOM).split(b"\n")]
     for blocksize in range(1, len(HOSTILE) + 2):
         parts = dask_corpus.plan_partitions(files, blocksize)
         assert [item for p in parts for item in dask_corpus.read_lines(p.url, p.start, p.end)] == want, blocksize
 
 
-@pytest.mark.parametrize("function, options", [
-    ("run_ner", {"labels": ["PERSON", "LOC", "MONEY"], "config": {"disable_ner_triggers": True}}),
-    ("analyze", {"mode": "compact"}),
-    ("run_codeswitch", {}),
-])
+@pytest.mark.parametrize(
+    "function, options",
+    [
+        ("run_ner", {"labels": ["PERSON", "LOC", "MONEY"], "config": {"disable_ner_triggers": True}}),
+        ("analyze", {"mode": "compact"}),
+        ("run_codeswitch", {}),
+    ],
+)
 def test_parts_equal_in_process_results(cluster, sample, tmp_path, function, options):
     out = tmp_path / "out"
-    manifest = dask_corpus.run(sample, str(out), function, options, scheduler=cluster.scheduler_address,
-                               blocksize=24 * 1024, progress=False)
+    manifest = dask_corpus.run(
+        sample, str(out), function, options, scheduler=cluster.scheduler_address, blocksize=24 * 1024, progress=False
+    )
     assert len(manifest["parts"]) > len(sample)  # big files were split across tasks
     assert_output(out, reference(sample, function, options))
 
@@ -184,13 +191,15 @@ def test_worker_killed_mid_run_leaves_complete_output(cluster, sample, tmp_path)
     # The second of two partitions of the Arabic file: a few hundred lines, so
     # that the watcher sees its temporary part grow long before it is renamed.
     chosen = 1
-    plugin = KillWhileWriting(f"{dask_corpus.KEY_PREFIX}-{chosen:05d}-",
-                              f"{out}.partial-*/part-{chosen:05d}.jsonl.tmp-*", str(marker))
+    plugin = KillWhileWriting(
+        f"{dask_corpus.KEY_PREFIX}-{chosen:05d}-", f"{out}.partial-*/part-{chosen:05d}.jsonl.tmp-*", str(marker)
+    )
     with distributed.Client(cluster) as client:
         client.register_plugin(plugin)
         try:
-            manifest = dask_corpus.run(sample, str(out), "run_ner", scheduler=cluster.scheduler_address,
-                                       blocksize=64 * 1024, progress=False)
+            manifest = dask_corpus.run(
+                sample, str(out), "run_ner", scheduler=cluster.scheduler_address, blocksize=64 * 1024, progress=False
+            )
         finally:
             client.unregister_worker_plugin(plugin.name)
     assert marker.read_text() == "while writing"
@@ -200,11 +209,19 @@ def test_worker_killed_mid_run_leaves_complete_output(cluster, sample, tmp_path)
 
 def test_rerun_replaces_every_part(cluster, sample, tmp_path):
     out = tmp_path / "out"
-    first = dask_corpus.run(sample, str(out), "analyze", {"mode": "compact"},
-                            scheduler=cluster.scheduler_address, blocksize=16 * 1024, progress=False)
+    first = dask_corpus.run(
+        sample,
+        str(out),
+        "analyze",
+        {"mode": "compact"},
+        scheduler=cluster.scheduler_address,
+        blocksize=16 * 1024,
+        progress=False,
+    )
     # Fewer, larger partitions and another function: no part of the first run survives.
-    second = dask_corpus.run(sample[1:], str(out), "detect_script", scheduler=cluster.scheduler_address,
-                             blocksize=1 << 20, progress=False)
+    second = dask_corpus.run(
+        sample[1:], str(out), "detect_script", scheduler=cluster.scheduler_address, blocksize=1 << 20, progress=False
+    )
     assert len(second["parts"]) < len(first["parts"])
     expected = reference(sample[1:], "detect_script", {})
     assert_output(out, expected)
@@ -212,8 +229,9 @@ def test_rerun_replaces_every_part(cluster, sample, tmp_path):
 
     # A run whose every task fails, and runs refused before they start, leave that output as it was.
     with pytest.raises(TypeError, match="argument 'mode'"):
-        dask_corpus.run(sample, str(out), "analyze", {"mode": 5}, scheduler=cluster.scheduler_address,
-                        retries=1, progress=False)
+        dask_corpus.run(
+            sample, str(out), "analyze", {"mode": 5}, scheduler=cluster.scheduler_address, retries=1, progress=False
+        )
     with pytest.raises(dask_corpus.UsageError, match="no such file"):
         dask_corpus.run([str(tmp_path / "missing.txt")], str(out), "tokenize", scheduler=cluster.scheduler_address)
     assert {p.name: p.read_bytes() for p in out.iterdir()} == before
@@ -231,8 +249,19 @@ def test_rerun_replaces_every_part(cluster, sample, tmp_path):
 def test_command_line(sample, tmp_path):
     # Its own LocalCluster, started and closed by the script; status 1 for the undecodable lines.
     out = tmp_path / "out"
-    command = [sys.executable, str(EXAMPLE), "analyze", "--fields", "token,lang", "--workers", "1",
-               "--no-progress", "-o", str(out), sample[2]]
+    command = [
+        sys.executable,
+        str(EXAMPLE),
+        "analyze",
+        "--fields",
+        "token,lang",
+        "--workers",
+        "1",
+        "--no-progress",
+        "-o",
+        str(out),
+        sample[2],
+    ]
     result = subprocess.run(command, capture_output=True, text=True, timeout=120)
     assert result.returncode == 1, result.stderr
     assert result.stdout == ""
@@ -248,8 +277,12 @@ def test_command_line(sample, tmp_path):
     ]
 
     for bad in (["run_ner", "--config", '{"disable_lexicon": 1}'], ["tokenize", "--blocksize", "0"]):
-        result = subprocess.run([sys.executable, str(EXAMPLE), *bad, "-o", str(tmp_path / "x"), sample[2]],
-                                capture_output=True, text=True, timeout=60)
+        result = subprocess.run(
+            [sys.executable, str(EXAMPLE), *bad, "-o", str(tmp_path / "x"), sample[2]],
+            capture_output=True,
+            text=True,
+            timeout=60,
+        )
         assert result.returncode == 2 and "usage:" in result.stderr, result.stderr
         assert not (tmp_path / "x").exists()
 
@@ -274,7 +307,8 @@ def test_line_ends_as_the_tool_reads_them(tmp_path):
         assert [line for _, line in dask_corpus.read_lines(str(path), 0, len(data))] == texts, data
         tool = run_tool(["lookup", str(path)])
         assert tool.stdout.decode().splitlines() == [
-            json.dumps(qalamor.lookup(text.decode()), ensure_ascii=False) for text in texts], data
+            json.dumps(qalamor.lookup(text.decode()), ensure_ascii=False) for text in texts
+        ], data
 
 
 def test_error_records_name_the_line_in_every_partition(cluster, tmp_path):
@@ -286,8 +320,9 @@ def test_error_records_name_the_line_in_every_partition(cluster, tmp_path):
     bad = {1, 10922, 10923, 21846, 30001}
     path.write_bytes(b"".join(b"\xff\n" if n in bad else b"salam\n" for n in range(1, 30011)))
     out = tmp_path / "out"
-    manifest = dask_corpus.run([str(path)], str(out), "tokenize", scheduler=cluster.scheduler_address,
-                               blocksize=64 * 1024, progress=False)
+    manifest = dask_corpus.run(
+        [str(path)], str(out), "tokenize", scheduler=cluster.scheduler_address, blocksize=64 * 1024, progress=False
+    )
     assert len(manifest["parts"]) == 3 and manifest["errors"] == len(bad)
     assert output_lines(out) == run_tool(["tokenize", str(path)]).stdout.decode().splitlines()
     errors = [json.loads(line)["error"] for line in output_lines(out) if line.startswith('{"error"')]
@@ -317,8 +352,9 @@ def test_swap_keeps_what_was_added_during_the_run(tmp_path, capsys):
     for folder, part in ((out, "part-00000.jsonl"), (staging, "part-00001.jsonl")):
         folder.mkdir()
         (folder / part).write_text("[]\n")
-        (folder / dask_corpus.MANIFEST).write_text(json.dumps(
-            {"format": dask_corpus.MANIFEST_FORMAT, "parts": [{"name": part}]}))
+        (folder / dask_corpus.MANIFEST).write_text(
+            json.dumps({"format": dask_corpus.MANIFEST_FORMAT, "parts": [{"name": part}]})
+        )
     (out / "late.txt").write_text("added while the run ran")
     dask_corpus.swap_in(LocalFileSystem(), str(staging), str(out), "out")
     assert sorted(p.name for p in out.iterdir()) == [dask_corpus.MANIFEST, "part-00001.jsonl"]
@@ -347,8 +383,7 @@ def test_termination_removes_the_staging_folder(tmp_path, signum):
     source = tmp_path / "big.txt"
     source.write_bytes(b"wach nta labas, ghadi l mdina f 10 d sba7?\n" * 400000)
     out = tmp_path / "out"
-    command = [sys.executable, str(EXAMPLE), "analyze", "--workers", "1", "--no-progress",
-               "-o", str(out), str(source)]
+    command = [sys.executable, str(EXAMPLE), "analyze", "--workers", "1", "--no-progress", "-o", str(out), str(source)]
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
         deadline = time.monotonic() + 120

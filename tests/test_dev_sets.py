@@ -38,9 +38,7 @@ PUNCTUATION = ".,!?؟،;:'\"…"
 )
 def test_ner_set_covers_its_lines_and_keeps_spans_on_word_edges(which, file, lines):
     items = devsets.load_ner(which)  # checks surfaces, types, order and overlaps
-    assert [(item["file"], item["line"]) for item in items] == [
-        (file, n) for n in range(1, lines + 1)
-    ]
+    assert [(item["file"], item["line"]) for item in items] == [(file, n) for n in range(1, lines + 1)]
     for item in items:
         text = item["text"]
         for entity in item["entities"]:
@@ -50,9 +48,7 @@ def test_ner_set_covers_its_lines_and_keeps_spans_on_word_edges(which, file, lin
             after = re.match(r"\w*", text[entity["end"] :]).group()
             assert after == "", f"{where} ends inside a word"
             if which == "arabic":
-                assert ARABIC_PROCLITICS.fullmatch(before), (
-                    f"{where} starts after {before!r}, not a proclitic"
-                )
+                assert ARABIC_PROCLITICS.fullmatch(before), f"{where} starts after {before!r}, not a proclitic"
             else:
                 assert before == "", f"{where} starts inside a word"
 
@@ -76,9 +72,7 @@ def test_arabizi_lines_align_word_by_word():
 def test_word_list_is_well_formed():
     words = devsets.load_arabizi_words()
     assert len(words) > 1000
-    assert len({w["arabizi"] for w in words}) == len(words), (
-        "an Arabizi string is listed twice"
-    )
+    assert len({w["arabizi"] for w in words}) == len(words), "an Arabizi string is listed twice"
     for w in words:
         assert set(w) == {"arabizi", "arabic", "category", "source"}, w
         assert w["category"] in devsets.WORD_CATEGORIES, w
@@ -156,9 +150,7 @@ def test_loader_refuses_a_changed_corpus(corpus_copy, name, number, change, load
 
 def test_loader_refuses_a_shortened_corpus(corpus_copy):
     path = corpus_copy / "darija_arabizi.txt"
-    path.write_text(
-        "\n".join(path.read_text(encoding="utf-8").split("\n")[:100]), encoding="utf-8"
-    )
+    path.write_text("\n".join(path.read_text(encoding="utf-8").split("\n")[:100]), encoding="utf-8")
     with pytest.raises(devsets.DevSetError, match="has no line 101"):
         devsets.load_ner("arabizi", corpus_copy)
 
@@ -183,9 +175,7 @@ def test_ner_benchmark_matches_each_entity_once(gold, pred, exact, overlap):
     counts.add(gold, pred)
     assert sum(counts.exact.values()) == exact
     assert sum(counts.overlap.values()) == overlap
-    assert sum(counts.gold.values()) == len(gold) and sum(counts.pred.values()) == len(
-        pred
-    )
+    assert sum(counts.gold.values()) == len(gold) and sum(counts.pred.values()) == len(pred)
 
 
 @pytest.mark.parametrize(

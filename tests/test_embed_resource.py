@@ -14,8 +14,9 @@ def embed(tmp_path, kind, text, *enum):
     source = tmp_path / "resource.json"
     source.write_text(text, encoding="utf-8")
     out = tmp_path / "out.cpp"
-    result = subprocess.run([sys.executable, str(TOOL), kind, str(source), str(out), "sym", *enum],
-                            capture_output=True, text=True)
+    result = subprocess.run(
+        [sys.executable, str(TOOL), kind, str(source), str(out), "sym", *enum], capture_output=True, text=True
+    )
     return result, source, out
 
 
@@ -23,29 +24,36 @@ def header_of(tmp_path):
     return (tmp_path / "resources" / "resource_data.hpp").read_text(encoding="utf-8")
 
 
-@pytest.mark.parametrize("kind,text,where,message", [
-    ("string_map", '{"a": "x",\n  "b" 5}', "2:7", "Expecting ':'"),
-    ("string_map", '{"a": "x",\n  "b": 5}', "2:8", "must be a JSON string"),
-    ("string_map", '{"a": "x", "a": "y"}', "1:12", "occurs twice"),
-    ("string_map", '{"a\\"": "x",\n "a\\"" : "y"}', "2:2", "occurs twice"),
-    ("string_map", '["a"]', "1:1", "must be a JSON object"),
-    ("string_map", '{"a": "x"} junk', "1:12", "unexpected text"),
-    ("string_map", '{"a": "x\n"}', "1:9", "control character"),
-    ("string_map", '{"a": "\\ud800"}', "1:7", "lone surrogate"),
-    ("string_map", '{"\\udc00": "x"}', "1:2", "lone surrogate"),
-    ("string_map", '', "1:1", "Expecting value"),
-    ("lexicon", '{"k": [{"lang": "fr", "prob": 1e400, "category": "c"}]}', "1:31", "out of range"),
-    ("lexicon", '{"k": [{"lang": "fr", "prob": NaN, "category": "c"}]}', "1:31", "invalid value"),
-    ("lexicon", '{"k": [{"lang": "fr", "prob": 1.0}]}', "1:8", "lacks 'category'"),
-    ("lexicon", '{"k": [{"lang": "fr", "prob": "1", "category": "c"}]}', "1:31", '"prob" must be'),
-    ("lexicon", '{"k": [{"lang": "fr", "lang": "en", "prob": 1, "category": "c"}]}', "1:23", "occurs twice"),
-    ("lexicon", '{"k": [{"lang": "fr", "latin_word": 3, "prob": 1, "category": "c"}]}', "1:37",
-     '"latin_word" must be'),
-    ("string_list", '["a", 1]', "1:7", "must be a JSON string"),
-    ("string_list_groups", '{"b": [], "B-2": []}', "1:11", "not a lower-case C++ identifier"),
-    ("string_list_groups", '{}', "1:1", "at least one member"),
-    ("string_list_groups", '[]', "1:1", "must be a JSON object"),
-])
+@pytest.mark.parametrize(
+    "kind,text,where,message",
+    [
+        ("string_map", '{"a": "x",\n  "b" 5}', "2:7", "Expecting ':'"),
+        ("string_map", '{"a": "x",\n  "b": 5}', "2:8", "must be a JSON string"),
+        ("string_map", '{"a": "x", "a": "y"}', "1:12", "occurs twice"),
+        ("string_map", '{"a\\"": "x",\n "a\\"" : "y"}', "2:2", "occurs twice"),
+        ("string_map", '["a"]', "1:1", "must be a JSON object"),
+        ("string_map", '{"a": "x"} junk', "1:12", "unexpected text"),
+        ("string_map", '{"a": "x\n"}', "1:9", "control character"),
+        ("string_map", '{"a": "\\ud800"}', "1:7", "lone surrogate"),
+        ("string_map", '{"\\udc00": "x"}', "1:2", "lone surrogate"),
+        ("string_map", "", "1:1", "Expecting value"),
+        ("lexicon", '{"k": [{"lang": "fr", "prob": 1e400, "category": "c"}]}', "1:31", "out of range"),
+        ("lexicon", '{"k": [{"lang": "fr", "prob": NaN, "category": "c"}]}', "1:31", "invalid value"),
+        ("lexicon", '{"k": [{"lang": "fr", "prob": 1.0}]}', "1:8", "lacks 'category'"),
+        ("lexicon", '{"k": [{"lang": "fr", "prob": "1", "category": "c"}]}', "1:31", '"prob" must be'),
+        ("lexicon", '{"k": [{"lang": "fr", "lang": "en", "prob": 1, "category": "c"}]}', "1:23", "occurs twice"),
+        (
+            "lexicon",
+            '{"k": [{"lang": "fr", "latin_word": 3, "prob": 1, "category": "c"}]}',
+            "1:37",
+            '"latin_word" must be',
+        ),
+        ("string_list", '["a", 1]', "1:7", "must be a JSON string"),
+        ("string_list_groups", '{"b": [], "B-2": []}', "1:11", "not a lower-case C++ identifier"),
+        ("string_list_groups", "{}", "1:1", "at least one member"),
+        ("string_list_groups", "[]", "1:1", "must be a JSON object"),
+    ],
+)
 def test_malformed_resource_fails_with_position(tmp_path, kind, text, where, message):
     result, source, out = embed(tmp_path, kind, text, *(["Lists"] if "groups" in kind else []))
     assert result.returncode == 1
@@ -66,16 +74,22 @@ def test_enum_goes_with_documents_of_lists_only(tmp_path, kind, enum):
 def test_invalid_utf8_is_reported(tmp_path):
     source = tmp_path / "resource.json"
     source.write_bytes(b'{"a":\n "\xff"}')
-    result = subprocess.run([sys.executable, str(TOOL), "string_map", str(source), str(tmp_path / "o.cpp"), "s"],
-                            capture_output=True, text=True)
+    result = subprocess.run(
+        [sys.executable, str(TOOL), "string_map", str(source), str(tmp_path / "o.cpp"), "s"],
+        capture_output=True,
+        text=True,
+    )
     assert result.returncode == 1
     assert ":2:3: the document is not valid UTF-8" in result.stderr
 
 
 def test_good_documents_become_cpp_data(tmp_path):
-    result, _, out = embed(tmp_path, "lexicon",
-                           '{"دار": [{"lang": "darija", "latin_word": null, "prob": 50.0, "category": "c",'
-                           ' "note": "skipped"}, {"lang": "fr", "latin_word": "té?", "prob": 50, "category": "d"}]}')
+    result, _, out = embed(
+        tmp_path,
+        "lexicon",
+        '{"دار": [{"lang": "darija", "latin_word": null, "prob": 50.0, "category": "c",'
+        ' "note": "skipped"}, {"lang": "fr", "latin_word": "té?", "prob": 50, "category": "d"}]}',
+    )
     assert result.returncode == 0, result.stderr
     code = out.read_text(encoding="utf-8")
     # Every distinct text once in one array, UTF-8 bytes as octal escapes, '?'
@@ -92,8 +106,7 @@ def test_good_documents_become_cpp_data(tmp_path):
 
 
 def test_group_index_gives_each_distinct_word_the_bits_of_its_lists(tmp_path):
-    result, _, out = embed(tmp_path, "string_list_groups_index",
-                           '{"a": ["x", "y", "x"], "b": ["y", "z"]}', "WordLists")
+    result, _, out = embed(tmp_path, "string_list_groups_index", '{"a": ["x", "y", "x"], "b": ["y", "z"]}', "WordLists")
     assert result.returncode == 0, result.stderr
     code = out.read_text(encoding="utf-8")
     assert 'const char sym_index_text[] =\n    "xyz";' in code
@@ -113,4 +126,7 @@ def test_lists_are_named_by_the_document(tmp_path):
     assert 'ner_table_names = {\n    "zeta",\n    "alpha",\n};' in header
     assert "extern const StringList sym_lists[ner_table_count];" in header
     code = out.read_text(encoding="utf-8")
-    assert "const StringList sym_lists[ner_table_count] = {\n    {sym_zeta_items, 1},\n    {sym_alpha_items, 0},\n};" in code
+    assert (
+        "const StringList sym_lists[ner_table_count] = {\n    {sym_zeta_items, 1},\n    {sym_alpha_items, 0},\n};"
+        in code
+    )

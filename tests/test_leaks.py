@@ -19,12 +19,17 @@ FUNCTIONS = ["tokenize", "detect_script", "normalize_arabic", "arabizi_to_arabic
 # decimals, clock times, telephone numbers, web and e-mail addresses, and
 # white space that is not a separator. Built at run time so it is not an
 # interned constant.
-SAMPLE = "".join([
-    "السلاااام عَلَيْكُمْ، كيـــف داير؟ ", "wach nta labas? 3lach la, bzaaaf! ",
-    "Salam khouya (sa7bi) ",
-    "9:30 3.5 ٢.٥ 06 12 34 56 78 +212612345678 ", "https://example.org/a?b=1, www.site.ma ",
-    "me@mail.com a@b.c ", "a\u00a0b\u3000c 😀 ",
-])
+SAMPLE = "".join(
+    [
+        "السلاااام عَلَيْكُمْ، كيـــف داير؟ ",
+        "wach nta labas? 3lach la, bzaaaf! ",
+        "Salam khouya (sa7bi) ",
+        "9:30 3.5 ٢.٥ 06 12 34 56 78 +212612345678 ",
+        "https://example.org/a?b=1, www.site.ma ",
+        "me@mail.com a@b.c ",
+        "a\u00a0b\u3000c 😀 ",
+    ]
+)
 LONG = SAMPLE * 8
 # One text per script, so that normalize takes each of its methods.
 ARABIC = "".join(["السلاااام عَلَيْكُمْ، كيـــف داير؟ ٢.٥ ", "\u00a0"]) * 8
@@ -165,9 +170,21 @@ def test_traced_memory_does_not_grow():
 
 
 class _MallInfo2(ctypes.Structure):
-    _fields_ = [(name, ctypes.c_size_t) for name in
-                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks",
-                 "fordblks", "keepcost")]
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in (
+            "arena",
+            "ordblks",
+            "smblks",
+            "hblks",
+            "hblkhd",
+            "usmblks",
+            "fsmblks",
+            "uordblks",
+            "fordblks",
+            "keepcost",
+        )
+    ]
 
 
 def _malloc_in_use():

@@ -13,13 +13,32 @@ CHECKER = ROOT / "tools" / "check_lexicon.py"
 LEXICON = ROOT / "data" / "master.json"
 KEYS = ROOT / "data" / "lexicon_keys.txt"
 
-REFERENCE_KEYS = {"و", "آش", "أبليكاسيون", "كار", "بزاف", "فاش", "مدرسة", "تيليفون", "دار", "ليه", "لا",
-                  "ب", "كور", "أنا", "انا"}
+REFERENCE_KEYS = {
+    "و",
+    "آش",
+    "أبليكاسيون",
+    "كار",
+    "بزاف",
+    "فاش",
+    "مدرسة",
+    "تيليفون",
+    "دار",
+    "ليه",
+    "لا",
+    "ب",
+    "كور",
+    "أنا",
+    "انا",
+}
 
 
 def run_checker(lexicon, keys=KEYS):
-    return subprocess.run([sys.executable, str(CHECKER), "--lexicon", str(lexicon), "--keys", str(keys)],
-                          capture_output=True, text=True, encoding="utf-8")
+    return subprocess.run(
+        [sys.executable, str(CHECKER), "--lexicon", str(lexicon), "--keys", str(keys)],
+        capture_output=True,
+        text=True,
+        encoding="utf-8",
+    )
 
 
 def dumps(doc):
@@ -40,17 +59,26 @@ def shipped():
 
 # Helpers that find a suitable key in the shipped document, whatever its content.
 
+
 def plain_single(doc, lang):
     """A one-entry key of this language weighted 100.0 that is not a reference row."""
-    return next(k for k, es in doc.items()
-                if len(es) == 1 and es[0]["lang"] == lang and es[0]["prob"] == 100.0 and k not in REFERENCE_KEYS)
+    return next(
+        k
+        for k, es in doc.items()
+        if len(es) == 1 and es[0]["lang"] == lang and es[0]["prob"] == 100.0 and k not in REFERENCE_KEYS
+    )
 
 
 def two_languages(doc):
     """A two-entry key whose entries have different languages, neither of them darija."""
-    return next(k for k, es in doc.items()
-                if len(es) == 2 and es[0]["lang"] != es[1]["lang"] and "darija" not in (es[0]["lang"], es[1]["lang"])
-                and k not in REFERENCE_KEYS)
+    return next(
+        k
+        for k, es in doc.items()
+        if len(es) == 2
+        and es[0]["lang"] != es[1]["lang"]
+        and "darija" not in (es[0]["lang"], es[1]["lang"])
+        and k not in REFERENCE_KEYS
+    )
 
 
 def drop_key(doc):
@@ -137,8 +165,11 @@ BROKEN = [
     ("language total", french_to_spanish, 'entries with lang "fr": 1,142, expected 1,143'),
     ("category total", shift_category, 'entries with category "time_expressions": 33, expected 32'),
     ("one more half-weight single", halve_a_single, "one-entry keys weighted 50.0: 17, expected 16"),
-    ("pair not weighted 50/50", unbalance_a_pair,
-     "weights [100.0, 50.0] add up to 150.0, expected [50.0, 50.0] adding up to 100.0"),
+    (
+        "pair not weighted 50/50",
+        unbalance_a_pair,
+        "weights [100.0, 50.0] add up to 150.0, expected [50.0, 50.0] adding up to 100.0",
+    ),
     ("shared-language keys", share_a_language, "keys with two entries sharing a language: 98, expected 97"),
     ("reference row", reorder_reference_row, "reference row 'فاش' differs"),
     ("darija with a source word", latin_on_darija, "a darija entry has latin_word 'dar', expected null"),
@@ -206,8 +237,9 @@ def assigner():
 
 
 def run_assigner(*args):
-    return subprocess.run([sys.executable, str(ASSIGNER), *map(str, args)],
-                          capture_output=True, text=True, encoding="utf-8")
+    return subprocess.run(
+        [sys.executable, str(ASSIGNER), *map(str, args)], capture_output=True, text=True, encoding="utf-8"
+    )
 
 
 def test_shipped_lexicon_is_the_assignment_of_its_preferences():
@@ -239,8 +271,7 @@ def test_check_reports_a_document_that_drifted_from_the_preferences(shipped, tmp
         ([[("a", 0), ("b", 5)], [("a", 0), ("b", 1)]], {"a": 1, "b": 1}, ["a", "b"]),
         # A chain: the third unit's move into "c" lets the first take "b"
         # and the second take "a".
-        ([[("b", 0), ("a", 9)], [("b", 3), ("a", 0)], [("a", 1), ("c", 1)]], {"a": 1, "b": 1, "c": 1},
-         ["b", "a", "c"]),
+        ([[("b", 0), ("a", 9)], [("b", 3), ("a", 0)], [("a", 1), ("c", 1)]], {"a": 1, "b": 1, "c": 1}, ["b", "a", "c"]),
     ],
 )
 def test_min_cost_assignment(assigner, units, capacity, expected):
@@ -269,8 +300,10 @@ def test_min_cost_assignment_without_a_solution(assigner, units, capacity, messa
         ("t | باب | 1 | category | home_household:x", "is not an integer"),
         ("t | باب | 1 | colour | home_household", "unknown field 'colour'"),
         ("t | باب | order | fr dutch", "an order is a list of languages"),
-        ("t | باب | 1 | category | home_household\nt | باب | 1 | category | common_descriptions",
-         "second category preference for reading 1"),
+        (
+            "t | باب | 1 | category | home_household\nt | باب | 1 | category | common_descriptions",
+            "second category preference for reading 1",
+        ),
     ],
 )
 def test_malformed_preferences(assigner, line, message):
@@ -284,7 +317,8 @@ def test_preferences_move_readings_within_the_totals(assigner, shipped):
     prefs = assigner.parse_preferences(
         "t | باب | 1 | category | common_descriptions\n"
         "t | أرض | 1 | category | common_descriptions home_household:2\n"
-        "t | أرضية | 1 | category | common_descriptions home_household:1\n")
+        "t | أرضية | 1 | category | common_descriptions home_household:1\n"
+    )
     result = assigner.assign(shipped, prefs)
     assert result["باب"][0]["category"] == "common_descriptions"
     assert result["أرضية"][0]["category"] == "home_household"
@@ -297,11 +331,17 @@ def test_preferences_move_readings_within_the_totals(assigner, shipped):
         # One reading fewer: no choice of categories can mend the totals.
         ("t | بيتزا | = | fr pizza food_kitchen", 2, "2,487 readings, not 2,488"),
         # One more French reading than the lexicon has.
-        ("t | بيتزا | = | fr pizza food_kitchen ; fr pizzeria food_kitchen", 2,
-         "already exceed the total of 'fr' by 1"),
+        (
+            "t | بيتزا | = | fr pizza food_kitchen ; fr pizzeria food_kitchen",
+            2,
+            "already exceed the total of 'fr' by 1",
+        ),
         # Every total holds, but a reference row no longer reads as it must.
-        ("t | لا | = | darija - slang_fillers\nt | غير | 1 | category | functional_grammar", 1,
-         "reference row 'لا' differs"),
+        (
+            "t | لا | = | darija - slang_fillers\nt | غير | 1 | category | functional_grammar",
+            1,
+            "reference row 'لا' differs",
+        ),
     ],
 )
 def test_an_assignment_that_breaks_the_lexicon_is_not_written(tmp_path, preferences, status, message):

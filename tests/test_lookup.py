@@ -17,23 +17,31 @@ def darija(category, prob=100.0):
 
 
 # Readings of the shipped lexicon, as stored.
-BZAF = [darija("slang_fillers", 33.33), darija("common_descriptions", 33.33),
-        darija("functional_grammar", 33.33)]
+BZAF = [darija("slang_fillers", 33.33), darija("common_descriptions", 33.33), darija("functional_grammar", 33.33)]
 DAR = [darija("home_household", 50.0), darija("common_verbs", 50.0)]
 GRAMMAR = [darija("functional_grammar")]  # "ليه", "لا", "ب", "و", "أنا", "انا"
 KOR = [{"lang": "fr", "latin_word": "court", "prob": 100.0, "category": "adjectives_expressions"}]
-FASH = [darija("slang_fillers", 33.33), darija("functional_grammar", 33.33),
-        {"lang": "fr", "latin_word": "vache", "prob": 33.33, "category": "nature_animals"}]
+FASH = [
+    darija("slang_fillers", 33.33),
+    darija("functional_grammar", 33.33),
+    {"lang": "fr", "latin_word": "vache", "prob": 33.33, "category": "nature_animals"},
+]
 
 
 def stem(matched, prefix=None, suffix=None, normalized=False):
-    return {"matched_stem": matched, "stripped_prefix": prefix, "stripped_suffix": suffix,
-            "normalized": normalized}
+    return {"matched_stem": matched, "stripped_prefix": prefix, "stripped_suffix": suffix, "normalized": normalized}
 
 
 def no_match(word):
-    return {"token": word, "index": 0, "char_offset": 0, "entries": [], "stem": None,
-            "semantic": None, "confidence": 0.0}
+    return {
+        "token": word,
+        "index": 0,
+        "char_offset": 0,
+        "entries": [],
+        "stem": None,
+        "semantic": None,
+        "confidence": 0.0,
+    }
 
 
 @pytest.mark.parametrize("word", ["", "salam", "وب", " ", "!"])

@@ -1,18 +1,25 @@
 """The module surface: attributes, signatures, argument binding and the
 conversion errors shared by every function."""
 
-import gc
-import importlib
 import inspect
 import sys
-import threading
 
 import pytest
 
 import qalamor
 
-ALL = ["analyze", "run_ner", "run_codeswitch", "lookup", "normalize_arabic",
-       "arabizi_to_arabic", "normalize", "tokenize", "detect_script", "__version__"]
+ALL = [
+    "analyze",
+    "run_ner",
+    "run_codeswitch",
+    "lookup",
+    "normalize_arabic",
+    "arabizi_to_arabic",
+    "normalize",
+    "tokenize",
+    "detect_script",
+    "__version__",
+]
 
 SIGNATURES = {
     "analyze": "(phrase, mode=None, fields=None)",
@@ -27,8 +34,13 @@ SIGNATURES = {
 }
 
 TEXT_FUNCTIONS = ["normalize_arabic", "arabizi_to_arabic", "normalize", "tokenize", "detect_script"]
-FIRST_PARAM = {"analyze": "phrase", "run_ner": "phrase", "run_codeswitch": "phrase", "lookup": "word",
-               **{name: "text" for name in TEXT_FUNCTIONS}}
+FIRST_PARAM = {
+    "analyze": "phrase",
+    "run_ner": "phrase",
+    "run_codeswitch": "phrase",
+    "lookup": "word",
+    **{name: "text" for name in TEXT_FUNCTIONS},
+}
 
 
 def test_module_attributes():
@@ -41,6 +53,7 @@ def test_module_attributes():
 
 def test_version_comes_from_the_project_metadata():
     from importlib.metadata import version
+
     assert qalamor.__version__ == version("qalamor")
 
 
@@ -59,34 +72,46 @@ def test_reimport_returns_the_same_module():
     assert module is qalamor
 
 
-@pytest.mark.parametrize("call,message", [
-    (lambda: qalamor.tokenize(), "tokenize() missing 1 required positional argument: 'text'"),
-    (lambda: qalamor.analyze(), "analyze() missing 1 required positional argument: 'phrase'"),
-    (lambda: qalamor.analyze(mode="x"), "analyze() missing 1 required positional argument: 'phrase'"),
-    (lambda: qalamor.tokenize("a", "b"), "tokenize() takes 1 positional arguments but 2 were given"),
-    (lambda: qalamor.lookup("a", "b", "c"), "lookup() takes 1 positional arguments but 3 were given"),
-    (lambda: qalamor.analyze("a", None, None, None),
-     "analyze() takes from 1 to 3 positional arguments but 4 were given"),
-    (lambda: qalamor.run_ner("a", None, None, None, None),
-     "run_ner() takes from 1 to 3 positional arguments but 5 were given"),
-    (lambda: qalamor.tokenize("a", text="b"), "tokenize() got multiple values for argument 'text'"),
-    (lambda: qalamor.analyze("a", None, mode="b"), "analyze() got multiple values for argument 'mode'"),
-    (lambda: qalamor.lookup(text="x"), "lookup() got an unexpected keyword argument 'text'"),
-    (lambda: qalamor.tokenize(**{"\ud800": 1}), "tokenize() got an unexpected keyword argument '\ud800'"),
-    (lambda: qalamor.detect_script(5), "argument 'text': 'int' object cannot be converted to 'str'"),
-    (lambda: qalamor.detect_script(None), "argument 'text': 'NoneType' object cannot be converted to 'str'"),
-    (lambda: qalamor.lookup(b"x"), "argument 'word': 'bytes' object cannot be converted to 'str'"),
-    (lambda: qalamor.analyze("x", mode=3), "argument 'mode': 'int' object cannot be converted to 'str'"),
-    (lambda: qalamor.analyze("x", fields="token"),
-     "argument 'fields': a str cannot be converted to a list of str"),
-    (lambda: qalamor.analyze("x", fields=5), "argument 'fields': 'int' object cannot be converted to 'Sequence'"),
-    (lambda: qalamor.analyze("x", fields={"token": 1}),
-     "argument 'fields': 'dict' object cannot be converted to 'Sequence'"),
-    (lambda: qalamor.analyze("x", fields=("token", 1)),
-     "argument 'fields': 'int' object cannot be converted to 'str'"),
-    (lambda: qalamor.run_ner("x", labels="PERSON"),
-     "argument 'labels': a str cannot be converted to a list of str"),
-])
+@pytest.mark.parametrize(
+    "call,message",
+    [
+        (lambda: qalamor.tokenize(), "tokenize() missing 1 required positional argument: 'text'"),
+        (lambda: qalamor.analyze(), "analyze() missing 1 required positional argument: 'phrase'"),
+        (lambda: qalamor.analyze(mode="x"), "analyze() missing 1 required positional argument: 'phrase'"),
+        (lambda: qalamor.tokenize("a", "b"), "tokenize() takes 1 positional arguments but 2 were given"),
+        (lambda: qalamor.lookup("a", "b", "c"), "lookup() takes 1 positional arguments but 3 were given"),
+        (
+            lambda: qalamor.analyze("a", None, None, None),
+            "analyze() takes from 1 to 3 positional arguments but 4 were given",
+        ),
+        (
+            lambda: qalamor.run_ner("a", None, None, None, None),
+            "run_ner() takes from 1 to 3 positional arguments but 5 were given",
+        ),
+        (lambda: qalamor.tokenize("a", text="b"), "tokenize() got multiple values for argument 'text'"),
+        (lambda: qalamor.analyze("a", None, mode="b"), "analyze() got multiple values for argument 'mode'"),
+        (lambda: qalamor.lookup(text="x"), "lookup() got an unexpected keyword argument 'text'"),
+        (lambda: qalamor.tokenize(**{"\ud800": 1}), "tokenize() got an unexpected keyword argument '\ud800'"),
+        (lambda: qalamor.detect_script(5), "argument 'text': 'int' object cannot be converted to 'str'"),
+        (lambda: qalamor.detect_script(None), "argument 'text': 'NoneType' object cannot be converted to 'str'"),
+        (lambda: qalamor.lookup(b"x"), "argument 'word': 'bytes' object cannot be converted to 'str'"),
+        (lambda: qalamor.analyze("x", mode=3), "argument 'mode': 'int' object cannot be converted to 'str'"),
+        (lambda: qalamor.analyze("x", fields="token"), "argument 'fields': a str cannot be converted to a list of str"),
+        (lambda: qalamor.analyze("x", fields=5), "argument 'fields': 'int' object cannot be converted to 'Sequence'"),
+        (
+            lambda: qalamor.analyze("x", fields={"token": 1}),
+            "argument 'fields': 'dict' object cannot be converted to 'Sequence'",
+        ),
+        (
+            lambda: qalamor.analyze("x", fields=("token", 1)),
+            "argument 'fields': 'int' object cannot be converted to 'str'",
+        ),
+        (
+            lambda: qalamor.run_ner("x", labels="PERSON"),
+            "argument 'labels': a str cannot be converted to a list of str",
+        ),
+    ],
+)
 def test_argument_errors(call, message):
     with pytest.raises(TypeError) as info:
         call()
@@ -148,9 +173,11 @@ def test_errors_raised_while_iterating_a_list_argument():
         qalamor.analyze("x", fields=ExplodingSequence(err))
     assert str(info.value) == "argument 'fields': bad item"
     assert info.value.__cause__ is cause
+
     # A TypeError subclass and other error types pass through unchanged.
     class MyTypeError(TypeError):
         pass
+
     with pytest.raises(MyTypeError, match="^own$"):
         qalamor.analyze("x", fields=ExplodingSequence(MyTypeError("own")))
     with pytest.raises(RuntimeError, match="^boom$"):
@@ -170,12 +197,15 @@ class ClaimsToBeHuge:
         return self.items[i]
 
 
-@pytest.mark.parametrize("fields, outcome", [
-    # The claimed length is not taken as a size to allocate: the items decide.
-    (ClaimsToBeHuge(["token", "index"]), [{"token": "x", "index": 0}]),
-    (ClaimsToBeHuge([]), [{}]),
-    (range(10**12), "argument 'fields': 'int' object cannot be converted to 'str'"),
-])
+@pytest.mark.parametrize(
+    "fields, outcome",
+    [
+        # The claimed length is not taken as a size to allocate: the items decide.
+        (ClaimsToBeHuge(["token", "index"]), [{"token": "x", "index": 0}]),
+        (ClaimsToBeHuge([]), [{}]),
+        (range(10**12), "argument 'fields': 'int' object cannot be converted to 'str'"),
+    ],
+)
 def test_list_argument_with_a_huge_claimed_length(fields, outcome):
     if isinstance(outcome, str):
         with pytest.raises(TypeError) as info:
@@ -205,17 +235,21 @@ else:
 """
 
 
-@pytest.mark.parametrize("call", [
-    'qalamor.tokenize("a b")',
-    'qalamor.lookup("bzaf")',
-    'qalamor.analyze("bzaf", mode="codeswitch")',
-    'qalamor.run_codeswitch("bzaf")',
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        'qalamor.tokenize("a b")',
+        'qalamor.lookup("bzaf")',
+        'qalamor.analyze("bzaf", mode="codeswitch")',
+        'qalamor.run_codeswitch("bzaf")',
+    ],
+)
 def test_result_object_that_cannot_be_created(call):
     # The interpreter's own MemoryError is raised as it is, and nothing is
     # printed: running out of memory is no internal failure of the module.
     pytest.importorskip("_testcapi")
     import subprocess
+
     out = subprocess.run([sys.executable, "-c", RESULT_FAILURE, call], capture_output=True, text=True)
     assert out.returncode == 0, out.stderr
     assert out.stdout.strip() == "MemoryError Exception ()"
@@ -235,6 +269,7 @@ print(failure.type.__name__, "|", failure.msg)
 print(qalamor.tokenize("still fine")[0]["text"])
 """
     import subprocess
+
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
     assert out.returncode == 0, out.stderr
     refusal, still = out.stdout.strip().splitlines()
@@ -281,6 +316,7 @@ assert results[0] == {call}, results
 print("ok")
 """
     import subprocess
+
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
     assert out.returncode == 0, out.stderr
     assert out.stdout.strip() == "ok"
@@ -293,6 +329,7 @@ def test_native_allocation_failure_raises_memory_error():
     # had, and the interpreter carries on. The limit leaves less room than the
     # text's own size, so that even a single working copy of it fails.
     from conftest import SANITIZED
+
     if SANITIZED:
         pytest.skip("AddressSanitizer reserves address space of its own")
     code = """
@@ -311,6 +348,7 @@ resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_IN
 print(qalamor.detect_script("still fine"))
 """
     import subprocess
+
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
     assert out.returncode == 0, out.stderr
     assert out.stdout.split() == ["MemoryError", "MemoryError", "latin"]

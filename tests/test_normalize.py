@@ -30,4 +30,8 @@ CASES = [
 def test_normalize(text, normalized, script, method):
     result = qalamor.normalize(text)
     assert list(result.items()) == [
-        ("original", text), ("normalized", normalized), ("script", script), ("method", method)]
+        ("original", text),
+        ("normalized", normalized),
+        ("script", script),
+        ("method", method),
+    ]

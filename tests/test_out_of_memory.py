@@ -86,19 +86,23 @@ _SCRIPT = textwrap.dedent("""
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer reserves the address space a cap would limit")
 @pytest.mark.skipif(not sys.platform.startswith("linux"), reason="reads /proc/self/status")
 @pytest.mark.parametrize("before", ["fresh", "type_error", "new_thread"])
-@pytest.mark.parametrize("function, margin_mb", [
-    ("tokenize", 150),
-    ("tokenize", 200),
-    ("analyze", 200),
-    ("run_codeswitch", 200),
-    ("run_ner", 100),
-    ("arabizi_to_arabic", 100),
-])
+@pytest.mark.parametrize(
+    "function, margin_mb",
+    [
+        ("tokenize", 150),
+        ("tokenize", 200),
+        ("analyze", 200),
+        ("run_codeswitch", 200),
+        ("run_ner", 100),
+        ("arabizi_to_arabic", 100),
+    ],
+)
 def test_address_space_exhaustion(function, margin_mb, before):
     # "fresh": the first exception the thread ever sees is thrown while memory
     # is exhausted; "type_error": one exception was thrown before.
-    proc = subprocess.run([sys.executable, "-c", _SCRIPT, function, str(margin_mb), before],
-                          capture_output=True, text=True, timeout=300)
+    proc = subprocess.run(
+        [sys.executable, "-c", _SCRIPT, function, str(margin_mb), before], capture_output=True, text=True, timeout=300
+    )
     assert proc.returncode == 0, proc.stderr[-2000:]
     assert proc.stdout.strip() in ("result", "MemoryError")
     assert proc.stderr == ""
@@ -154,10 +158,11 @@ def _allocation_count(function, args, kwargs):
     raise AssertionError("the call never completed")
 
 
-@pytest.mark.skipif(_testcapi is None or not hasattr(_testcapi, "set_nomemory"),
-                    reason="this interpreter has no allocation failure injection (_testcapi)")
-@pytest.mark.parametrize("name, args, kwargs", CALLS,
-                         ids=[f"{name}-{i}" for i, (name, _, _) in enumerate(CALLS)])
+@pytest.mark.skipif(
+    _testcapi is None or not hasattr(_testcapi, "set_nomemory"),
+    reason="this interpreter has no allocation failure injection (_testcapi)",
+)
+@pytest.mark.parametrize("name, args, kwargs", CALLS, ids=[f"{name}-{i}" for i, (name, _, _) in enumerate(CALLS)])
 def test_each_interpreter_allocation_fails(name, args, kwargs, capfd):
     function = getattr(qalamor, name)
     expected = function(*args, **kwargs)

@@ -8,8 +8,16 @@ from hypothesis import strategies as st
 
 import qalamor
 from conftest import SANITIZED
-from invariants import (ASCII_LOWER, check_all, check_arabizi, check_detect_script, check_normalize,
-                        check_normalize_arabic, check_tokens, is_arabic)
+from invariants import (
+    ASCII_LOWER,
+    check_all,
+    check_arabizi,
+    check_detect_script,
+    check_normalize,
+    check_normalize_arabic,
+    check_tokens,
+    is_arabic,
+)
 
 SETTINGS = settings(
     max_examples=40 if SANITIZED else 300,
@@ -19,33 +27,141 @@ SETTINGS = settings(
 
 FRAGMENTS = [
     # Arabic letters, folded forms, marks, digits and punctuation.
-    "ا", "ب", "ل", "س", "ة", "ى", "ء", "أ", "إ", "آ", "ی", "\u064e", "\u0651", "ـ", "\u0670",
-    "٠", "٣", "٥", "۳", "،", "؟", "؛", "\ufefb", "\ufeff",
+    "ا",
+    "ب",
+    "ل",
+    "س",
+    "ة",
+    "ى",
+    "ء",
+    "أ",
+    "إ",
+    "آ",
+    "ی",
+    "\u064e",
+    "\u0651",
+    "ـ",
+    "\u0670",
+    "٠",
+    "٣",
+    "٥",
+    "۳",
+    "،",
+    "؟",
+    "؛",
+    "\ufefb",
+    "\ufeff",
     # Latin letters, digraph parts and Arabizi digits.
-    "a", "e", "o", "u", "b", "x", "k", "h", "s", "c", "p", "A", "W", "T", "é",
-    "0", "1", "2", "3", "5", "6", "7", "9", "½",
+    "a",
+    "e",
+    "o",
+    "u",
+    "b",
+    "x",
+    "k",
+    "h",
+    "s",
+    "c",
+    "p",
+    "A",
+    "W",
+    "T",
+    "é",
+    "0",
+    "1",
+    "2",
+    "3",
+    "5",
+    "6",
+    "7",
+    "9",
+    "½",
     # Punctuation and symbols that matter to the special tokens.
-    ".", ":", "@", "+", "-", "(", ")", ",", "?", "'", "/", "_", "#", "«",
-    "www.", "http://", "https://", "HTTP://", "@ex.org", "06", "212", "0612345678", "06 12 34 56 78",
+    ".",
+    ":",
+    "@",
+    "+",
+    "-",
+    "(",
+    ")",
+    ",",
+    "?",
+    "'",
+    "/",
+    "_",
+    "#",
+    "«",
+    "www.",
+    "http://",
+    "https://",
+    "HTTP://",
+    "@ex.org",
+    "06",
+    "212",
+    "0612345678",
+    "06 12 34 56 78",
     # Separators and other white space.
-    " ", "  ", "\t", "\n", "\r", "\u00a0", "\u3000", "\x0b", "\x0c", "\x85", "\u2028",
+    " ",
+    "  ",
+    "\t",
+    "\n",
+    "\r",
+    "\u00a0",
+    "\u3000",
+    "\x0b",
+    "\x0c",
+    "\x85",
+    "\u2028",
     # Odd ones: outside the Basic Multilingual Plane, zero width, NUL.
-    "😀", "\u200b", "\x00",
+    "😀",
+    "\u200b",
+    "\x00",
 ]
 
 # Any code point that can be encoded in UTF-8 (no lone surrogates).
 CODE_POINTS = st.characters(codec="utf-8")
 
 # Fragments three times as often as arbitrary code points.
-TEXTS = st.lists(st.sampled_from(FRAGMENTS) | st.sampled_from(FRAGMENTS) | st.sampled_from(FRAGMENTS)
-                 | CODE_POINTS, max_size=40).map("".join)
+TEXTS = st.lists(
+    st.sampled_from(FRAGMENTS) | st.sampled_from(FRAGMENTS) | st.sampled_from(FRAGMENTS) | CODE_POINTS, max_size=40
+).map("".join)
 
 # A small alphabet in which the shapes of the special tokens, decimals and
 # clock times form often, with what may end them.
-SHAPES = st.lists(st.sampled_from([
-    "0", "6", "06", "0612345678", "212", "+", "1", "5", "٣", "a", "b", "é", "ب", "@", "www.", "http://",
-    ".", ":", ",", "-", "(", ")", "_", " ", " ", "\n", "\u00a0",
-]), max_size=30).map("".join)
+SHAPES = st.lists(
+    st.sampled_from(
+        [
+            "0",
+            "6",
+            "06",
+            "0612345678",
+            "212",
+            "+",
+            "1",
+            "5",
+            "٣",
+            "a",
+            "b",
+            "é",
+            "ب",
+            "@",
+            "www.",
+            "http://",
+            ".",
+            ":",
+            ",",
+            "-",
+            "(",
+            ")",
+            "_",
+            " ",
+            " ",
+            "\n",
+            "\u00a0",
+        ]
+    ),
+    max_size=30,
+).map("".join)
 
 ANY_TEXT = TEXTS | SHAPES
 LINE_BREAKS = st.sampled_from("\t\n\r")
@@ -64,8 +180,7 @@ def test_tokens_do_not_reach_across_line_breaks(left, sep, right):
     # space, which a telephone number may contain), so the two sides are
     # tokenized independently.
     shift = len(left) + 1
-    expected = qalamor.tokenize(left) + [
-        dict(t, char_offset=t["char_offset"] + shift) for t in qalamor.tokenize(right)]
+    expected = qalamor.tokenize(left) + [dict(t, char_offset=t["char_offset"] + shift) for t in qalamor.tokenize(right)]
     assert qalamor.tokenize(left + sep + right) == expected
 
 

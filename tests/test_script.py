@@ -41,24 +41,39 @@ LABELS = [
 
 # The first and last code point of each Arabic range, and their outer neighbours.
 RANGE_EDGES = [
-    ("\u05ff", "unknown"), ("\u0600", "arabic"), ("\u06ff", "arabic"), ("\u0700", "unknown"),
-    ("\u074f", "unknown"), ("\u0750", "arabic"), ("\u077f", "arabic"), ("\u0780", "unknown"),
-    ("\u089f", "unknown"), ("\u08a0", "arabic"), ("\u08ff", "arabic"), ("\u0900", "unknown"),
-    ("\ufb4f", "unknown"), ("\ufb50", "arabic"), ("\ufdff", "arabic"), ("\ufe00", "unknown"),
-    ("\ufe6f", "unknown"), ("\ufe70", "arabic"), ("\ufeff", "arabic"), ("\uff00", "unknown"),
+    ("\u05ff", "unknown"),
+    ("\u0600", "arabic"),
+    ("\u06ff", "arabic"),
+    ("\u0700", "unknown"),
+    ("\u074f", "unknown"),
+    ("\u0750", "arabic"),
+    ("\u077f", "arabic"),
+    ("\u0780", "unknown"),
+    ("\u089f", "unknown"),
+    ("\u08a0", "arabic"),
+    ("\u08ff", "arabic"),
+    ("\u0900", "unknown"),
+    ("\ufb4f", "unknown"),
+    ("\ufb50", "arabic"),
+    ("\ufdff", "arabic"),
+    ("\ufe00", "unknown"),
+    ("\ufe6f", "unknown"),
+    ("\ufe70", "arabic"),
+    ("\ufeff", "arabic"),
+    ("\uff00", "unknown"),
 ]
 
 # Latin share = latin / (arabic + latin); below 15 % is "arabic", above 85 %
 # is "latin", and both bounds themselves are "mixed".
 RATIOS = [
-    (1, 6, "arabic"),    # 1/7
-    (1, 5, "mixed"),     # 1/6
-    (3, 18, "arabic"),   # 3/21
-    (3, 17, "mixed"),    # exactly 0.15
-    (17, 3, "mixed"),    # exactly 0.85
-    (18, 3, "latin"),    # 18/21
-    (5, 1, "mixed"),     # 5/6
-    (6, 1, "latin"),     # 6/7
+    (1, 6, "arabic"),  # 1/7
+    (1, 5, "mixed"),  # 1/6
+    (3, 18, "arabic"),  # 3/21
+    (3, 17, "mixed"),  # exactly 0.15
+    (17, 3, "mixed"),  # exactly 0.85
+    (18, 3, "latin"),  # 18/21
+    (5, 1, "mixed"),  # 5/6
+    (6, 1, "latin"),  # 6/7
     (1, 1, "mixed"),
 ]
 

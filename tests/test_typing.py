@@ -41,11 +41,10 @@ class Stub:
                 if values is not None:
                     self.aliases[node.target.id] = values
             elif isinstance(node, ast.ClassDef) and any(
-                    isinstance(b, ast.Name) and b.id == "TypedDict" for b in node.bases):
-                self.records[node.name] = {
-                    s.target.id: s.annotation for s in node.body if isinstance(s, ast.AnnAssign)}
-                self.total[node.name] = not any(
-                    k.arg == "total" and k.value.value is False for k in node.keywords)
+                isinstance(b, ast.Name) and b.id == "TypedDict" for b in node.bases
+            ):
+                self.records[node.name] = {s.target.id: s.annotation for s in node.body if isinstance(s, ast.AnnAssign)}
+                self.total[node.name] = not any(k.arg == "total" and k.value.value is False for k in node.keywords)
 
     def literal(self, record, key):
         """The Literal values of one key of a record (its annotation may add `| None`)."""
@@ -69,8 +68,9 @@ class Stub:
             if annotation.value.id == "list":
                 if type(value) is not list:
                     return [f"{path}: {type(value).__name__} is not a list"]
-                return [p for i, item in enumerate(value)
-                        for p in self.problems(item, annotation.slice, f"{path}[{i}]")]
+                return [
+                    p for i, item in enumerate(value) for p in self.problems(item, annotation.slice, f"{path}[{i}]")
+                ]
             values = literal_values(annotation)
             return [] if value in values else [f"{path}: {value!r} is not one of {values}"]
         name = annotation.id
@@ -79,8 +79,9 @@ class Stub:
             ok = type(value).__name__ == name
             return [] if ok else [f"{path}: {value!r} is a {type(value).__name__}, not a {name}"]
         if name in self.aliases:
-            return [] if value in self.aliases[name] else [
-                f"{path}: {value!r} is not one of {name} {self.aliases[name]}"]
+            return (
+                [] if value in self.aliases[name] else [f"{path}: {value!r} is not one of {name} {self.aliases[name]}"]
+            )
         keys = self.records[name]
         if type(value) is not dict:
             return [f"{path}: {type(value).__name__} is not a {name} dict"]
@@ -153,13 +154,16 @@ def test_selected_fields_are_the_names_analyze_accepts(stub):
     assert stub.problems(record, "SelectedFields") == []
 
 
-@pytest.mark.parametrize("switch,phrase", [
-    ("disable_lexicon", "بالجامعة"),
-    ("disable_morphology", "بالجامعة"),
-    ("disable_semantic", "10:30"),
-    ("disable_temporal", "10:30"),
-    ("disable_ner_triggers", "مع محمد"),
-])
+@pytest.mark.parametrize(
+    "switch,phrase",
+    [
+        ("disable_lexicon", "بالجامعة"),
+        ("disable_morphology", "بالجامعة"),
+        ("disable_semantic", "10:30"),
+        ("disable_temporal", "10:30"),
+        ("disable_ner_triggers", "مع محمد"),
+    ],
+)
 def test_every_config_key_is_a_switch_of_run_ner(stub, switch, phrase):
     assert switch in stub.records["NerConfig"]
     assert qalamor.run_ner(phrase, config={switch: True}) != qalamor.run_ner(phrase)
@@ -167,8 +171,12 @@ def test_every_config_key_is_a_switch_of_run_ner(stub, switch, phrase):
 
 def test_config_keys_are_the_five_switches(stub):
     assert list(stub.records["NerConfig"]) == [
-        "disable_lexicon", "disable_morphology", "disable_semantic", "disable_temporal",
-        "disable_ner_triggers"]
+        "disable_lexicon",
+        "disable_morphology",
+        "disable_semantic",
+        "disable_temporal",
+        "disable_ner_triggers",
+    ]
 
 
 # The core describes every result record once (src/results/fields.hpp) and
@@ -191,7 +199,7 @@ def core_enum_texts(header, enum):
     text = (CORE / header).read_text(encoding="utf-8")
     found = re.search(r"Named<" + enum + r"> k\w+Names\[\] = \{(.*?)\n\};", text, re.S)
     assert found, f"no name table of {enum} in {header}"
-    return re.findall(r'\{' + enum + r'::\w+, "([^"]+)"\}', found.group(1))
+    return re.findall(r"\{" + enum + r'::\w+, "([^"]+)"\}', found.group(1))
 
 
 def core_records():
@@ -202,11 +210,13 @@ def core_records():
     members = re.findall(r"(\w+),", re.search(r"enum class FieldKey[^{]*\{(.*?)\};", text, re.S).group(1))
     names = re.findall(r'"(\w+)"', re.search(r"kFieldKeyNames\[\] = \{(.*?)\};", text, re.S).group(1))
     key_text = dict(zip(members, names, strict=True))
-    return {CORE_RECORD_NAMES.get(m.group(1), m.group(1)):
-            [key_text[key] for key in re.findall(r"FieldKey::(\w+)", m.group(2))]
-            for m in re.finditer(r"void for_each_field\(const (\w+)& \w+, Visitor&& v\) \{(.*?)\n\}",
-                                 text, re.S)
-            if "FieldKey::" in m.group(2) or "for_each_field(" not in m.group(2)}
+    return {
+        CORE_RECORD_NAMES.get(m.group(1), m.group(1)): [
+            key_text[key] for key in re.findall(r"FieldKey::(\w+)", m.group(2))
+        ]
+        for m in re.finditer(r"void for_each_field\(const (\w+)& \w+, Visitor&& v\) \{(.*?)\n\}", text, re.S)
+        if "FieldKey::" in m.group(2) or "for_each_field(" not in m.group(2)
+    }
 
 
 def test_records_have_the_keys_of_the_core_descriptions(stub):
@@ -223,10 +233,18 @@ def test_closed_sets_are_the_values_of_the_core_enumerations(stub, alias):
 
 # Texts that between them give every value of every closed set.
 SAMPLES = [
-    "", "123", "salam khouya", "واش نتا labas", NER_PHRASE, PHRASE, ARABIZI,
+    "",
+    "123",
+    "salam khouya",
+    "واش نتا labas",
+    NER_PHRASE,
+    PHRASE,
+    ARABIZI,
     "وزارة الصحة العمومية و في سبيطار و حفل كريم بلال و المغربي المسلم",
     "user@example.org https://example.org 0612345678 , 50% 3.5 الساعة 10 و نص",
-    "الطابق الثالث ف زنقة 5", "the weekend is great", "amigo mzyan",
+    "الطابق الثالث ف زنقة 5",
+    "the weekend is great",
+    "amigo mzyan",
 ]
 
 
@@ -238,16 +256,16 @@ def test_closed_sets_are_exactly_the_values_the_module_gives(stub):
         seen["_SemanticLabel"].update(r["semantic"] for r in qalamor.analyze(text))
         # An address word is taken over by the place rules; alone it stays an "ADDRESS".
         for config in (None, {"disable_ner_triggers": True}):
-            seen["_EntityType"].update(
-                e["entity_type"] for e in qalamor.run_ner(text, config=config)["entities"])
+            seen["_EntityType"].update(e["entity_type"] for e in qalamor.run_ner(text, config=config)["entities"])
         seen["_CodeSwitchLanguage"].update(t["lang"] for t in qalamor.run_codeswitch(text)["tokens"])
     keys = (ROOT / "data" / "lexicon_keys.txt").read_text(encoding="utf-8").splitlines()
     for key in keys:
         for entry in qalamor.lookup(key)["entries"]:
             seen["_Language"].add(entry["lang"])
             seen["_Category"].add(entry["category"])
-    seen["_FieldName"] = {name for name in stub.aliases["_FieldName"]
-                          if list(qalamor.analyze("x", fields=[name])[0]) == [name]}
+    seen["_FieldName"] = {
+        name for name in stub.aliases["_FieldName"] if list(qalamor.analyze("x", fields=[name])[0]) == [name]
+    }
     seen["_SemanticLabel"].discard(None)
     for name, values in stub.aliases.items():
         assert seen[name] == set(values), name
@@ -306,8 +324,7 @@ def test_typed_usage_passes_mypy_strict(mypy_cache, tmp_path):
 @static_check
 def test_readme_typed_example_passes_mypy_strict(mypy_cache, tmp_path):
     readme = (ROOT / "README.md").read_text(encoding="utf-8")
-    (example,) = [block for block in re.findall(r"```python\n(.*?)```", readme, re.S)
-                  if "TYPE_CHECKING" in block]
+    (example,) = [block for block in re.findall(r"```python\n(.*?)```", readme, re.S) if "TYPE_CHECKING" in block]
     path = tmp_path / "readme_example.py"
     path.write_text(example, encoding="utf-8")
     result = mypy([str(path)], mypy_cache, tmp_path)
@@ -317,16 +334,17 @@ def test_readme_typed_example_passes_mypy_strict(mypy_cache, tmp_path):
 def expected_errors(path):
     """{line: mypy error code} from the `# expect: CODE` comments of a file."""
     lines = path.read_text(encoding="utf-8").splitlines()
-    return {i: m.group(1) for i, line in enumerate(lines, 1)
-            if (m := re.search(r"# expect: ([a-z-]+)$", line))}
+    return {i: m.group(1) for i, line in enumerate(lines, 1) if (m := re.search(r"# expect: ([a-z-]+)$", line))}
 
 
 @static_check
 def test_planted_mistakes_are_reported_by_mypy(mypy_cache, tmp_path):
     path = TYPING_DIR / "planted_mistakes.py"
     result = mypy([str(path)], mypy_cache, tmp_path)
-    found = {int(m.group(1)): m.group(2) for m in re.finditer(
-        r"^[^\n]*planted_mistakes\.py:(\d+): error: .*\[([a-z-]+)\]$", result.stdout, re.M)}
+    found = {
+        int(m.group(1)): m.group(2)
+        for m in re.finditer(r"^[^\n]*planted_mistakes\.py:(\d+): error: .*\[([a-z-]+)\]$", result.stdout, re.M)
+    }
     assert found == expected_errors(path), result.stdout
 
 
@@ -339,8 +357,7 @@ def pyright(tmp_path_factory):
         # The PyPI wrapper runs pyright on Node.js, and fetches one when the
         # machine has none, which fails offline.
         pytest.skip("pyright cannot start here: " + (probe.stderr or probe.stdout).strip()[-300:])
-    return lambda path: run([sys.executable, "-m", "pyright", "--pythonpath", sys.executable,
-                             str(path)], cwd)
+    return lambda path: run([sys.executable, "-m", "pyright", "--pythonpath", sys.executable, str(path)], cwd)
 
 
 @static_check
@@ -366,8 +383,7 @@ PLUS_ALLOWLIST = TYPING_DIR / "plus_stubtest_allowlist.txt"
 @static_check
 def test_stubtest_finds_the_plus_stub_matches_its_native_part(tmp_path):
     pytest.importorskip("mypy", reason="mypy comes with the test extras")
-    result = run([sys.executable, "-m", "mypy.stubtest", "qalamor_plus", "--allowlist", str(PLUS_ALLOWLIST)],
-                 tmp_path)
+    result = run([sys.executable, "-m", "mypy.stubtest", "qalamor_plus", "--allowlist", str(PLUS_ALLOWLIST)], tmp_path)
     assert result.returncode == 0, result.stdout + result.stderr
 
 
@@ -387,8 +403,10 @@ def test_plus_typed_usage_passes_mypy_strict(mypy_cache, tmp_path):
 def test_plus_planted_mistakes_are_reported_by_mypy(mypy_cache, tmp_path):
     path = TYPING_DIR / "plus_planted_mistakes.py"
     result = mypy([str(path)], mypy_cache, tmp_path)
-    found = {int(m.group(1)): m.group(2) for m in re.finditer(
-        r"^[^\n]*plus_planted_mistakes\.py:(\d+): error: .*\[([a-z-]+)\]$", result.stdout, re.M)}
+    found = {
+        int(m.group(1)): m.group(2)
+        for m in re.finditer(r"^[^\n]*plus_planted_mistakes\.py:(\d+): error: .*\[([a-z-]+)\]$", result.stdout, re.M)
+    }
     assert found == expected_errors(path), result.stdout
 
 

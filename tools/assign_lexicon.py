@@ -56,7 +56,7 @@ import argparse
 import json
 import sys
 import tempfile
-from collections import Counter, defaultdict
+from collections import Counter
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -118,8 +118,7 @@ def parse_preferences(text: str) -> Preferences:
                 if len(parts) < 3:
                     raise PreferenceError(f"{where}: reading {reading.strip()!r} is not LANG LATIN CATEGORY")
                 lang, category, latin = parts[0], parts[-1], " ".join(parts[1:-1])
-                readings.append({"lang": lang, "latin_word": None if latin == "-" else latin,
-                                 "category": category})
+                readings.append({"lang": lang, "latin_word": None if latin == "-" else latin, "category": category})
             if key in prefs.replace:
                 raise PreferenceError(f"{where}: the readings of {key!r} are replaced twice")
             prefs.replace[key] = (tag, readings)
@@ -178,8 +177,10 @@ def apply_structure(document: dict[str, list[dict]], prefs: Preferences) -> dict
         if key in check_lexicon.SPECIAL_WEIGHTS:
             raise PreferenceError(f"the readings of {key!r} carry fixed weights and are not replaced")
         probs = weights(len(readings), old)
-        result[key] = [{"lang": r["lang"], "latin_word": r["latin_word"], "prob": p, "category": r["category"]}
-                       for r, p in zip(readings, probs)]
+        result[key] = [
+            {"lang": r["lang"], "latin_word": r["latin_word"], "prob": p, "category": r["category"]}
+            for r, p in zip(readings, probs)
+        ]
     for key, (_, order) in prefs.order.items():
         entries = result.get(key)
         if entries is None or any(e["lang"] not in order for e in entries):
@@ -205,8 +206,14 @@ def min_cost_assignment(units: list[list[tuple[str, int]]], capacity: dict[str, 
     to, cap, cost = [], [], []
 
     def add(a: int, b: int, c: int, w: int) -> int:
-        graph[a].append(len(to)); to.append(b); cap.append(c); cost.append(w)
-        graph[b].append(len(to)); to.append(a); cap.append(0); cost.append(-w)
+        graph[a].append(len(to))
+        to.append(b)
+        cap.append(c)
+        cost.append(w)
+        graph[b].append(len(to))
+        to.append(a)
+        cap.append(0)
+        cost.append(-w)
         return len(to) - 2
 
     unit_edges: list[list[tuple[int, str]]] = []
@@ -254,8 +261,7 @@ def min_cost_assignment(units: list[list[tuple[str, int]]], capacity: dict[str, 
     return result
 
 
-def assign(document: dict[str, list[dict]], prefs: Preferences,
-           forced: list | None = None) -> dict[str, list[dict]]:
+def assign(document: dict[str, list[dict]], prefs: Preferences, forced: list | None = None) -> dict[str, list[dict]]:
     """The document with every preference applied. Readings that could not
     get a choice of cost 0 are added to `forced` as (tag, key, entry,
     value, cost)."""
@@ -340,8 +346,11 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--keys", type=Path, default=check_lexicon.DEFAULT_KEYS)
     parser.add_argument("--check", action="store_true", help="only compare the document with the assignment")
     parser.add_argument("--dry-run", action="store_true", help="report the changes without writing")
-    parser.add_argument("--verbose", action="store_true",
-                        help="list every changed reading and every reading the totals kept off its first choice")
+    parser.add_argument(
+        "--verbose",
+        action="store_true",
+        help="list every changed reading and every reading the totals kept off its first choice",
+    )
     args = parser.parse_args(argv)
 
     document = json.loads(args.lexicon.read_text(encoding="utf-8"))
@@ -367,8 +376,11 @@ def main(argv: list[str]) -> int:
     if args.check:
         if text != args.lexicon.read_text(encoding="utf-8"):
             changed = changes_by_tag(document, result, prefs)
-            print(f"assign_lexicon: {args.lexicon.name} differs from the assignment of the preferences "
-                  f"({sum(changed.values())} readings)", file=sys.stderr)
+            print(
+                f"assign_lexicon: {args.lexicon.name} differs from the assignment of the preferences "
+                f"({sum(changed.values())} readings)",
+                file=sys.stderr,
+            )
             return 1
         print(f"{args.lexicon.name}: matches the assignment of the preferences")
         return 0
@@ -379,8 +391,9 @@ def main(argv: list[str]) -> int:
             if new != document[key]:
                 print(f"{key}: {describe(document[key])}  ->  {describe(new)}")
         for tag, key, entry, value, cost in forced:
-            print(f"kept off its first choice by the totals ({tag}): {key} reading {entry + 1} "
-                  f"is {value} (cost {cost})")
+            print(
+                f"kept off its first choice by the totals ({tag}): {key} reading {entry + 1} is {value} (cost {cost})"
+            )
     for tag, count in sorted(changed.items()):
         print(f"{tag}: {count} reading{'s' if count != 1 else ''} changed")
     if not args.dry_run:

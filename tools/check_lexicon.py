@@ -100,14 +100,17 @@ def darija(prob, category):
 REFERENCE_ROWS = {
     "و": [darija(100.0, "functional_grammar")],
     "آش": [darija(50.0, "slang_fillers"), darija(50.0, "functional_grammar")],
-    "أبليكاسيون": [row("fr", "application", 50.0, "technology_digital"),
-                   row("en", "application", 50.0, "technology_digital")],
-    "كار": [row("fr", "autocar", 50.0, "transportation_vehicles"),
-            row("en", "car", 50.0, "transportation_vehicles")],
-    "بزاف": [darija(33.33, "slang_fillers"), darija(33.33, "common_descriptions"),
-             darija(33.33, "functional_grammar")],
-    "فاش": [darija(33.33, "slang_fillers"), darija(33.33, "functional_grammar"),
-            row("fr", "vache", 33.33, "nature_animals")],
+    "أبليكاسيون": [
+        row("fr", "application", 50.0, "technology_digital"),
+        row("en", "application", 50.0, "technology_digital"),
+    ],
+    "كار": [row("fr", "autocar", 50.0, "transportation_vehicles"), row("en", "car", 50.0, "transportation_vehicles")],
+    "بزاف": [darija(33.33, "slang_fillers"), darija(33.33, "common_descriptions"), darija(33.33, "functional_grammar")],
+    "فاش": [
+        darija(33.33, "slang_fillers"),
+        darija(33.33, "functional_grammar"),
+        row("fr", "vache", 33.33, "nature_animals"),
+    ],
     "مدرسة": [darija(50.0, "education_school"), darija(50.0, "common_descriptions")],
     "تيليفون": [row("fr", "téléphone", 100.0, "technology_digital")],
     "دار": [darija(50.0, "home_household"), darija(50.0, "common_verbs")],
@@ -197,8 +200,10 @@ def check_key_list(keys: list[str], report: Report) -> None:
             report.add(f"key {key!r} is listed {count} times in the key list")
     for i in range(1, len(keys)):
         if keys[i - 1] >= keys[i]:
-            report.add(f"key list is not in code-point order at line {i + 1}: "
-                       f"{keys[i - 1]!r} before {keys[i]!r}", kind="order faults in the key list")
+            report.add(
+                f"key list is not in code-point order at line {i + 1}: {keys[i - 1]!r} before {keys[i]!r}",
+                kind="order faults in the key list",
+            )
     check_key_facts(keys, report, "the key list")
 
 
@@ -209,8 +214,9 @@ def check_key_facts(keys: list[str], report: Report, where: str) -> None:
             report.add(f"{fmt(actual)} keys of {where} {description}, expected {fmt(expected)}")
     spaces = sum(k.count(" ") for k in keys)
     if spaces != SPACES_IN_KEYS:
-        report.add(f"{where} has {spaces} space characters in its keys, expected "
-                   f"{SPACES_IN_KEYS} (one per two-word key)")
+        report.add(
+            f"{where} has {spaces} space characters in its keys, expected {SPACES_IN_KEYS} (one per two-word key)"
+        )
     for key in NAMED_KEYS:
         if key not in keys:
             report.add(f"{where} lacks the key {key!r}")
@@ -228,7 +234,7 @@ def parse_document(raw: bytes, report: Report):
     try:
         text = raw.decode("utf-8")
     except UnicodeDecodeError as exc:
-        prefix = raw[:exc.start]
+        prefix = raw[: exc.start]
         line = prefix.count(b"\n") + 1
         report.add(f"not valid UTF-8 (line {line}, byte {exc.start})")
         return None, None
@@ -249,23 +255,30 @@ def check_layout(document: dict, text: str, report: Report) -> None:
     if text == expected:
         return
     if text.rstrip("\r\n") == expected:
-        report.add("the file ends with a line break after the closing brace; "
-                   "the document must end with the brace itself")
+        report.add(
+            "the file ends with a line break after the closing brace; the document must end with the brace itself"
+        )
         return
     actual_lines = text.split("\n")
     expected_lines = expected.split("\n")
     for number, (got, want) in enumerate(zip(actual_lines, expected_lines), 1):
         if got != want:
             if got.lstrip(" ") == want.lstrip(" "):
-                report.add(f"line {number} is indented by {len(got) - len(got.lstrip(' '))} spaces, expected "
-                           f"{len(want) - len(want.lstrip(' '))} (four per level): {got.strip()[:60]!r}")
+                report.add(
+                    f"line {number} is indented by {len(got) - len(got.lstrip(' '))} spaces, expected "
+                    f"{len(want) - len(want.lstrip(' '))} (four per level): {got.strip()[:60]!r}"
+                )
                 return
             column = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
-            report.add(f"layout differs from four-space-indented unescaped JSON at line {number}, "
-                       f"column {column + 1}: found {got.strip()[:60]!r}, expected {want.strip()[:60]!r}")
+            report.add(
+                f"layout differs from four-space-indented unescaped JSON at line {number}, "
+                f"column {column + 1}: found {got.strip()[:60]!r}, expected {want.strip()[:60]!r}"
+            )
             return
-    report.add(f"layout differs from four-space-indented unescaped JSON: {len(actual_lines):,} lines, "
-               f"expected {len(expected_lines):,}")
+    report.add(
+        f"layout differs from four-space-indented unescaped JSON: {len(actual_lines):,} lines, "
+        f"expected {len(expected_lines):,}"
+    )
 
 
 def check_keys(found: list[str], keys: list[str], report: Report, key_file: str) -> None:
@@ -287,9 +300,11 @@ def check_keys(found: list[str], keys: list[str], report: Report, key_file: str)
     if deduplicated != wanted:
         first = next(i for i, (a, b) in enumerate(zip(deduplicated, wanted)) if a != b)
         out_of_place = sum(1 for a, b in zip(deduplicated, wanted) if a != b)
-        report.add(f"keys are not in the order of {key_file}: at document position {first + 1} "
-                   f"found {deduplicated[first]!r}, expected {wanted[first]!r} "
-                   f"({out_of_place} keys out of place)")
+        report.add(
+            f"keys are not in the order of {key_file}: at document position {first + 1} "
+            f"found {deduplicated[first]!r}, expected {wanted[first]!r} "
+            f"({out_of_place} keys out of place)"
+        )
 
 
 def check_entries(pairs, report: Report) -> dict[str, list[dict]]:
@@ -311,8 +326,9 @@ def check_entries(pairs, report: Report) -> dict[str, list[dict]]:
             names = [name for name, _ in item]
             usable = len(set(names)) == len(names) and set(MEMBERS) <= set(names)
             if names != MEMBERS:
-                report.add(f"{where}: members {names}, expected exactly {MEMBERS} in that order",
-                           kind="malformed entries")
+                report.add(
+                    f"{where}: members {names}, expected exactly {MEMBERS} in that order", kind="malformed entries"
+                )
             if not usable:
                 continue  # left out of the totals
             entry = {name: dict(item)[name] for name in MEMBERS}
@@ -326,8 +342,9 @@ def check_entries(pairs, report: Report) -> dict[str, list[dict]]:
             prob = entry["prob"]
             if type(prob) is int:
                 # Counted with its value, but the layout must say 100.0, not 100.
-                report.add(f'{where}: "prob" is written {prob}, not as a float such as {float(prob)}',
-                           kind="malformed entries")
+                report.add(
+                    f'{where}: "prob" is written {prob}, not as a float such as {float(prob)}', kind="malformed entries"
+                )
                 entry["prob"] = float(prob)
             elif type(prob) is not float:
                 faults.append(f'"prob" is {json.dumps(prob)}, not a number')
@@ -351,16 +368,21 @@ def check_values(lexicon: dict[str, list[dict]], report: Report) -> None:
             if e["prob"] not in PROBS:
                 report.add(f"{where}: weight {e['prob']!r} is none of {sorted(PROBS)}", kind="unknown values")
             if e["lang"] == "darija" and e["latin_word"] is not None:
-                report.add(f"{where}: a darija entry has latin_word {e['latin_word']!r}, expected null",
-                           kind="latin_word faults")
+                report.add(
+                    f"{where}: a darija entry has latin_word {e['latin_word']!r}, expected null",
+                    kind="latin_word faults",
+                )
             if e["lang"] != "darija" and not (isinstance(e["latin_word"], str) and e["latin_word"].strip()):
-                report.add(f"{where}: a {e['lang']!r} entry has no source word (latin_word "
-                           f"{e['latin_word']!r})", kind="latin_word faults")
+                report.add(
+                    f"{where}: a {e['lang']!r} entry has no source word (latin_word {e['latin_word']!r})",
+                    kind="latin_word faults",
+                )
         seen = Counter((e["lang"], e["latin_word"], e["category"]) for e in entries)
         for (lang, latin, category), count in seen.items():
             if count > 1:
-                report.add(f"key {key!r}: {count} identical readings ({lang}, {latin!r}, {category})",
-                           kind="repeated readings")
+                report.add(
+                    f"key {key!r}: {count} identical readings ({lang}, {latin!r}, {category})", kind="repeated readings"
+                )
 
 
 def check_reference_rows(lexicon: dict[str, list[dict]], report: Report) -> None:
@@ -369,8 +391,10 @@ def check_reference_rows(lexicon: dict[str, list[dict]], report: Report) -> None
         if got is None:
             continue  # reported as a missing or malformed key
         if got != wanted:
-            report.add(f"reference row {key!r} differs: found {json.dumps(got, ensure_ascii=False)}, "
-                       f"expected {json.dumps(wanted, ensure_ascii=False)}")
+            report.add(
+                f"reference row {key!r} differs: found {json.dumps(got, ensure_ascii=False)}, "
+                f"expected {json.dumps(wanted, ensure_ascii=False)}"
+            )
 
 
 def check_totals(pairs, lexicon: dict[str, list[dict]], report: Report) -> None:
@@ -413,8 +437,11 @@ def check_weights(lexicon: dict[str, list[dict]], report: Report) -> None:
             if expected is None:
                 continue  # an impossible size, reported with the totals
         if weights != expected:
-            report.add(f"key {key!r}: weights {weights} add up to {total}, expected {expected} "
-                       f"adding up to {round(sum(expected), 2)}", kind="weight faults")
+            report.add(
+                f"key {key!r}: weights {weights} add up to {total}, expected {expected} "
+                f"adding up to {round(sum(expected), 2)}",
+                kind="weight faults",
+            )
     check_count(report, "one-entry keys weighted 50.0", len(half), HALF_WEIGHT_SINGLES)
     for key in HALF_WEIGHT_NAMED:
         if key in lexicon and key not in half:

@@ -161,16 +161,18 @@ def read_document(text: str) -> Node:
             if isinstance(value, str) and has_lone_surrogate(value):
                 raise ResourceError("lone surrogate escape in a string", idx)
             return Node(value, kind_of(value), idx), end
+
         return scan_once
 
-    decoder = json.JSONDecoder(object_pairs_hook=members, parse_float=number, parse_int=number,
-                               parse_constant=constant, strict=True)
+    decoder = json.JSONDecoder(
+        object_pairs_hook=members, parse_float=number, parse_int=number, parse_constant=constant, strict=True
+    )
     # The pure-Python scanner reads nested values through these two hooks,
     # which hand it a scanner that keeps positions.
     decoder.parse_object = lambda s_and_end, strict, scan, *rest: json.decoder.JSONObject(
-        s_and_end, strict, positioned(scan), *rest)
-    decoder.parse_array = lambda s_and_end, scan, *rest: json.decoder.JSONArray(
-        s_and_end, positioned(scan), *rest)
+        s_and_end, strict, positioned(scan), *rest
+    )
+    decoder.parse_array = lambda s_and_end, scan, *rest: json.decoder.JSONArray(s_and_end, positioned(scan), *rest)
     scanner = positioned(json.scanner.py_make_scanner(decoder))
 
     start = WHITESPACE.match(text, 0).end()
@@ -269,7 +271,7 @@ def word_hash(data: bytes) -> int:
     h = 0x9E3779B97F4A7C15 ^ ((len(data) * 0xD6E8FEB86659FD93) & MASK64)
     full = len(data) - len(data) % 8
     for start in range(0, full, 8):
-        word = int.from_bytes(data[start:start + 8], "little")
+        word = int.from_bytes(data[start : start + 8], "little")
         h = ((h ^ word) * 0xBF58476D1CE4E5B9) & MASK64
         h ^= h >> 31
     tail = int.from_bytes(data[full:], "little")
@@ -294,8 +296,7 @@ def hash_slots(hashes: list[int]) -> list[int]:
 
 
 def emit_numbers(ctype: str, name: str, values: list[int], suffix: str = "") -> str:
-    rows = [", ".join(f"{value}{suffix}" for value in values[start:start + 8])
-            for start in range(0, len(values), 8)]
+    rows = [", ".join(f"{value}{suffix}" for value in values[start : start + 8]) for start in range(0, len(values), 8)]
     body = ",\n".join(f"    {row}" for row in rows) if rows else "    0"
     return f"const {ctype} {name}[] = {{\n{body},\n}};\n"
 
@@ -303,15 +304,19 @@ def emit_numbers(ctype: str, name: str, values: list[int], suffix: str = "") -> 
 def emit_hash_table(name: str, hashes: list[int]) -> str:
     """NAME_hashes[], NAME_slots[] and NAME_slots_size for keys of `hashes`."""
     slots = hash_slots(hashes)
-    return (emit_numbers("std::uint64_t", f"{name}_hashes", hashes, "ull")
-            + emit_numbers("std::uint32_t", f"{name}_slots", slots)
-            + f"const std::size_t {name}_slots_size = {len(slots)};\n")
+    return (
+        emit_numbers("std::uint64_t", f"{name}_hashes", hashes, "ull")
+        + emit_numbers("std::uint32_t", f"{name}_slots", slots)
+        + f"const std::size_t {name}_slots_size = {len(slots)};\n"
+    )
 
 
 def declare_hash_table(name: str) -> str:
-    return (f"extern const std::uint64_t {name}_hashes[];\n"
-            f"extern const std::uint32_t {name}_slots[];\n"
-            f"extern const std::size_t {name}_slots_size;\n")
+    return (
+        f"extern const std::uint64_t {name}_hashes[];\n"
+        f"extern const std::uint32_t {name}_slots[];\n"
+        f"extern const std::size_t {name}_slots_size;\n"
+    )
 
 
 def emit_string_map(root: Node, symbol: str) -> Emitted:
@@ -323,11 +328,12 @@ def emit_string_map(root: Node, symbol: str) -> Emitted:
         rows.append(f"    {{{cpp_string(name)}, {cpp_string(value.value)}}},")
         hashes.append(word_hash(name.encode("utf-8")))
     return Emitted(
-        f"const StringPair {symbol}[] = {{\n" + "\n".join(rows)
+        f"const StringPair {symbol}[] = {{\n"
+        + "\n".join(rows)
         + f"\n}};\nconst std::size_t {symbol}_size = {len(rows)};\n"
         + emit_hash_table(symbol, hashes),
-        f"extern const StringPair {symbol}[];\nextern const std::size_t {symbol}_size;\n"
-        + declare_hash_table(symbol))
+        f"extern const StringPair {symbol}[];\nextern const std::size_t {symbol}_size;\n" + declare_hash_table(symbol),
+    )
 
 
 LEXICON_MEMBERS = ("lang", "latin_word", "prob", "category")
@@ -353,7 +359,7 @@ class TextBlob:
         lines = []
         for start in range(0, len(self.data), 48):
             parts = []
-            for byte in self.data[start:start + 48]:
+            for byte in self.data[start : start + 48]:
                 ch = chr(byte)
                 parts.append(ch if 0x20 <= byte < 0x7F and ch not in '"\\?' else f"\\{byte:03o}")
             lines.append(f'    "{"".join(parts)}"')
@@ -392,7 +398,8 @@ def emit_lexicon(root: Node, symbol: str) -> Emitted:
                 f"    {{{blob.ref(fields['lang'].value)}, "
                 f"{blob.ref(latin.value if has_latin else '')}, "
                 f"{'true' if has_latin else 'false'}, {cpp_double(fields['prob'].value)}, "
-                f"{blob.ref(fields['category'].value)}}},")
+                f"{blob.ref(fields['category'].value)}}},"
+            )
         key_rows.append(f"    {{{blob.ref(name)}, {first}, {len(entry_rows) - first}}},")
     # Zero-length arrays are not valid C++: an empty table gets one unused row.
     return Emitted(
@@ -408,23 +415,24 @@ def emit_lexicon(root: Node, symbol: str) -> Emitted:
         f"extern const LexiconKey {symbol}_keys[];\n"
         f"extern const std::size_t {symbol}_keys_size;\n"
         f"extern const LexiconEntry {symbol}_entries[];\n"
-        f"extern const std::size_t {symbol}_entries_size;\n"
-        + declare_hash_table(symbol))
+        f"extern const std::size_t {symbol}_entries_size;\n" + declare_hash_table(symbol),
+    )
 
 
 def list_items(items: list[str], symbol: str) -> str:
     rows = "\n".join(f"    {cpp_string(item)}," for item in items)
     # A zero-length array is not valid C++; an empty list still gets one
     # unused element and a size of 0.
-    body = rows if items else '    std::string_view{},'
+    body = rows if items else "    std::string_view{},"
     return f"static const std::string_view {symbol}_items[] = {{\n{body}\n}};\n"
 
 
 def emit_string_list(root: Node, symbol: str) -> Emitted:
     items = string_items(root, "the document")
-    return Emitted(list_items(items, symbol)
-                   + f"const StringList {symbol} = {{{symbol}_items, {len(items)}}};\n",
-                   f"extern const StringList {symbol};\n")
+    return Emitted(
+        list_items(items, symbol) + f"const StringList {symbol} = {{{symbol}_items, {len(items)}}};\n",
+        f"extern const StringList {symbol};\n",
+    )
 
 
 IDENTIFIER = re.compile(r"[a-z][a-z0-9_]*\Z")
@@ -446,23 +454,24 @@ def emit_string_list_groups(root: Node, symbol: str, enum: str) -> Emitted:
             raise ResourceError(f"the member name {name!r} is not a lower-case C++ identifier", at)
     names = [name for name, _, _ in members]
     count = f"{snake_case(enum)}_count"
-    definitions = "".join(list_items(string_items(value, f"{name!r}"), f"{symbol}_{name}")
-                          for name, value, _ in members)
-    rows = "\n".join(f"    {{{symbol}_{name}_items, {len(value.value)}}},"
-                      for name, value, _ in members)
+    definitions = "".join(
+        list_items(string_items(value, f"{name!r}"), f"{symbol}_{name}") for name, value, _ in members
+    )
+    rows = "\n".join(f"    {{{symbol}_{name}_items, {len(value.value)}}}," for name, value, _ in members)
     definitions += f"const StringList {symbol}_lists[{count}] = {{\n{rows}\n}};\n"
     quoted = "\n".join(f'    "{name}",' for name in names)
     values = "\n".join(f"    {name}," for name in names)
-    header = (f"// The lists of the document, in document order.\n"
-              f"enum class {enum} : std::uint8_t {{\n{values}\n}};\n"
-              f"inline constexpr std::size_t {count} = {len(names)};\n"
-              f"// The name of each list in the document.\n"
-              f"inline constexpr std::array<std::string_view, {count}> {snake_case(enum)}_names = {{\n"
-              f"{quoted}\n}};\n")
-    return Emitted(definitions,
-                   f"// The lists, indexed by {enum}.\n"
-                   f"extern const StringList {symbol}_lists[{count}];\n",
-                   header)
+    header = (
+        f"// The lists of the document, in document order.\n"
+        f"enum class {enum} : std::uint8_t {{\n{values}\n}};\n"
+        f"inline constexpr std::size_t {count} = {len(names)};\n"
+        f"// The name of each list in the document.\n"
+        f"inline constexpr std::array<std::string_view, {count}> {snake_case(enum)}_names = {{\n"
+        f"{quoted}\n}};\n"
+    )
+    return Emitted(
+        definitions, f"// The lists, indexed by {enum}.\nextern const StringList {symbol}_lists[{count}];\n", header
+    )
 
 
 def emit_string_list_groups_index(root: Node, symbol: str, enum: str) -> Emitted:
@@ -476,17 +485,20 @@ def emit_string_list_groups_index(root: Node, symbol: str, enum: str) -> Emitted
     blob = TextBlob()
     rows = [f"    {{{blob.ref(word)}, {word_bits}u}}," for word, word_bits in bits.items()]
     hashes = [word_hash(word.encode("utf-8")) for word in bits]
-    emitted.definitions += (blob.definition(f"{symbol}_index_text")
-                            + f"const WordBits {symbol}_index_words[] = {{\n"
-                            + ("\n".join(rows) if rows else "    {},")
-                            + f"\n}};\nconst std::size_t {symbol}_index_words_size = {len(rows)};\n"
-                            + emit_hash_table(f"{symbol}_index", hashes))
-    emitted.declarations += (f"// Every distinct word of the lists once, with bit g set for each list g\n"
-                             f"// (in document order) that holds it, and their hash table.\n"
-                             f"extern const char {symbol}_index_text[];\n"
-                             f"extern const WordBits {symbol}_index_words[];\n"
-                             f"extern const std::size_t {symbol}_index_words_size;\n"
-                             + declare_hash_table(f"{symbol}_index"))
+    emitted.definitions += (
+        blob.definition(f"{symbol}_index_text")
+        + f"const WordBits {symbol}_index_words[] = {{\n"
+        + ("\n".join(rows) if rows else "    {},")
+        + f"\n}};\nconst std::size_t {symbol}_index_words_size = {len(rows)};\n"
+        + emit_hash_table(f"{symbol}_index", hashes)
+    )
+    emitted.declarations += (
+        f"// Every distinct word of the lists once, with bit g set for each list g\n"
+        f"// (in document order) that holds it, and their hash table.\n"
+        f"extern const char {symbol}_index_text[];\n"
+        f"extern const WordBits {symbol}_index_words[];\n"
+        f"extern const std::size_t {symbol}_index_words_size;\n" + declare_hash_table(f"{symbol}_index")
+    )
     return emitted
 
 
@@ -498,8 +510,7 @@ def main(argv: list[str]) -> int:
     enum = argv[5] if len(argv) == 6 else None
     grouped = kind in ("string_list_groups", "string_list_groups_index")
     if grouped != (enum is not None):
-        print(f"embed_resource.py: ENUM is given with, and only with, a kind of lists ({kind!r})",
-              file=sys.stderr)
+        print(f"embed_resource.py: ENUM is given with, and only with, a kind of lists ({kind!r})", file=sys.stderr)
         return 2
     path = Path(source)
     raw = path.read_bytes()
@@ -508,7 +519,7 @@ def main(argv: list[str]) -> int:
         try:
             text = raw.decode("utf-8")
         except UnicodeDecodeError as exc:
-            text = raw[:exc.start].decode("utf-8")
+            text = raw[: exc.start].decode("utf-8")
             raise ResourceError("the document is not valid UTF-8", len(text)) from None
         if text.startswith("\ufeff"):
             raise ResourceError("the document starts with a byte-order mark", 0)
@@ -532,13 +543,13 @@ def main(argv: list[str]) -> int:
         return 1
     out = Path(output)
     header = out.parent / "resources" / f"{path.stem}_data.hpp"
-    source_text = (SOURCE_HEAD.format(source=path.name, name=path.stem) + "\n"
-                   + emitted.definitions + SOURCE_FOOT)
+    source_text = SOURCE_HEAD.format(source=path.name, name=path.stem) + "\n" + emitted.definitions + SOURCE_FOOT
     header_text = DECLARATIONS_HEAD.format(source=path.name)
     if emitted.names:
         header_text += "\nnamespace qalamor {\n\n" + emitted.names + "\n}  // namespace qalamor\n"
-    header_text += ("\nnamespace qalamor::embedded {\n\n" + emitted.declarations
-                    + "\n}  // namespace qalamor::embedded\n")
+    header_text += (
+        "\nnamespace qalamor::embedded {\n\n" + emitted.declarations + "\n}  // namespace qalamor::embedded\n"
+    )
     for target, content in ((header, header_text), (out, source_text)):
         target.parent.mkdir(parents=True, exist_ok=True)
         # Rewrite only on change so that a re-run does not force a recompile.

@@ -95,12 +95,32 @@ def entities() -> None:
     people = [e["text"] for e in result["entities"] if e["entity_type"] == "PERSON"]
     assert_type(people, list[str])
     for tag in result["tokens"]:
-        assert_type(tag["ner_tag"], Literal[
-            "TIME", "DATE", "MONEY", "PHONE", "EMAIL", "MEASURE", "DECIMAL", "ORDINAL", "PERCENT",
-            "ADDRESS", "CARDINAL", "FRACTION", "URL", "PERSON", "LOC", "ORG", "FACILITY", "EVENT",
-            "MISC"] | None)
-    only = qalamor.run_ner("مشيت لمراكش مع محمد", labels=["PERSON", "LOC"],
-                           config={"disable_temporal": True})
+        assert_type(
+            tag["ner_tag"],
+            Literal[
+                "TIME",
+                "DATE",
+                "MONEY",
+                "PHONE",
+                "EMAIL",
+                "MEASURE",
+                "DECIMAL",
+                "ORDINAL",
+                "PERCENT",
+                "ADDRESS",
+                "CARDINAL",
+                "FRACTION",
+                "URL",
+                "PERSON",
+                "LOC",
+                "ORG",
+                "FACILITY",
+                "EVENT",
+                "MISC",
+            ]
+            | None,
+        )
+    only = qalamor.run_ner("مشيت لمراكش مع محمد", labels=["PERSON", "LOC"], config={"disable_temporal": True})
     assert_type(only["entities"][0]["token_indices"], list[int])
 
 
@@ -117,4 +137,3 @@ def languages() -> None:
 
 def version() -> None:
     assert_type(qalamor.__version__, str)
-

@@ -62,9 +62,7 @@ def corpus_file(name, corpus_dir=CORPUS_DIR):
 
 def corpus_line(name, number, corpus_dir=CORPUS_DIR):
     if not 1 <= number <= MAX_LINE:
-        raise DevSetError(
-            f"{name} line {number}: only lines 1-{MAX_LINE} are used for development"
-        )
+        raise DevSetError(f"{name} line {number}: only lines 1-{MAX_LINE} are used for development")
     lines = corpus_file(name, corpus_dir)
     if number > len(lines):
         raise DevSetError(f"{name} has no line {number}")
@@ -90,17 +88,11 @@ def load_ner(which, corpus_dir=CORPUS_DIR):
             for entity in item["entities"]:
                 start, end = entity["start"], entity["end"]
                 if entity["type"] not in ENTITY_TYPES:
-                    raise DevSetError(
-                        f"{where}: unknown entity type {entity['type']!r}"
-                    )
+                    raise DevSetError(f"{where}: unknown entity type {entity['type']!r}")
                 if not 0 <= start < end <= len(text):
-                    raise DevSetError(
-                        f"{where}: span {start}-{end} is outside the line"
-                    )
+                    raise DevSetError(f"{where}: span {start}-{end} is outside the line")
                 if start < previous_end:
-                    raise DevSetError(
-                        f"{where}: {entity['text']!r} overlaps or precedes the entity before it"
-                    )
+                    raise DevSetError(f"{where}: {entity['text']!r} overlaps or precedes the entity before it")
                 if text[start:end] != entity["text"]:
                     raise DevSetError(
                         f"{where}: the corpus has {text[start:end]!r} at {start}-{end}, not {entity['text']!r};"
