@@ -128,18 +128,15 @@ def test_info_names_the_knowledge_and_its_sizes(files):
     assert text.startswith(f"qalamor {qalamor.__version__}\nknowledge: standard\n")
     assert "  lexicon entries: 2187\n" in text and "  person names: 50\n" in text and "  places: 67\n" in text
     assert "built-in knowledge:" in text
-    taught = run(
-        [
-            "info",
-            "--knowledge",
-            "extended",
-            "--names",
-            str(files / "names.txt"),
-            "--organisations",
-            str(files / "orgs.txt"),
-        ]
-    ).stdout.decode()
-    assert "knowledge: extended, with names from " in taught
-    assert "  person names: 53\n" in taught and "  organisations: 2\n" in taught
+    extended = run(["info", "--knowledge", "extended"]).stdout.decode()
+    assert "knowledge: extended\n" in extended
+    (files / "new.txt").write_text("Qalamoria\nسعيدونة\n", encoding="utf-8")
+    taught = run(["info", "--knowledge", "extended", "--names", str(files / "new.txt")]).stdout.decode()
+    assert f"knowledge: extended, with names from {files / 'new.txt'}\n" in taught
+
+    def persons(text):
+        return int(text.split("  person names: ")[1].split("\n")[0])
+
+    assert persons(taught) == persons(extended) + 2
     assert run(["info", "--threads", "2"]).returncode == 2
     assert run(["info", "--help"]).stdout.decode().startswith("usage: qalamor info")

@@ -54,12 +54,18 @@ def extended():
 # ----------------------------------------------------------- same as the module
 
 
+# The extended knowledge adds names, places, organisations and group words: it
+# changes what the recognizer finds, and nothing else.
+BESIDES_NER = [name for name in FUNCTIONS if name != "run_ner"]
+
+
 def test_the_standard_pipeline_is_the_module_over_the_corpus(corpus, standard, extended):
     for text in corpus:
         for name in FUNCTIONS:
             expected = getattr(qalamor, name)(text)
             assert getattr(standard, name)(text) == expected, (name, text)
-            assert getattr(extended, name)(text) == expected, (name, text)
+            if name in BESIDES_NER:
+                assert getattr(extended, name)(text) == expected, (name, text)
         for word in text.split()[:3]:
             assert standard.lookup(word) == qalamor.lookup(word), word
 
@@ -90,7 +96,8 @@ EDGE_TEXTS = [
 def test_edge_cases_give_what_the_module_gives(standard, extended, name, text):
     expected = outcome(getattr(qalamor, name), text)
     assert outcome(getattr(standard, name), text) == expected
-    assert outcome(getattr(extended, name), text) == expected
+    if name in BESIDES_NER:
+        assert outcome(getattr(extended, name), text) == expected
 
 
 def test_keyword_arguments_are_the_module_ones(standard):
@@ -294,12 +301,14 @@ def test_taught_arabizi_is_used_wherever_a_transliteration_is(standard, taught):
 def test_teaching_leaves_the_module_and_other_pipelines_as_they_were(taught):
     probes = ["مع تاشفين", "ساكن فتمنار", "trotinet", "طروطينيط", "khdam f Atlas Robotics Club"]
     before = [[getattr(qalamor, name)(text) for name in FUNCTIONS] for text in probes]
+    extended_before = [[getattr(Pipeline("extended"), name)(text) for name in FUNCTIONS] for text in probes]
     Pipeline(**TAUGHT)
+    Pipeline("extended", **TAUGHT)
     assert taught.run_ner("مع تاشفين")["entities"]
-    for text, expected in zip(probes, before, strict=True):
+    for text, expected, extended in zip(probes, before, extended_before, strict=True):
         assert [getattr(qalamor, name)(text) for name in FUNCTIONS] == expected
         assert [getattr(Pipeline(), name)(text) for name in FUNCTIONS] == expected
-        assert [getattr(Pipeline("extended"), name)(text) for name in FUNCTIONS] == expected
+        assert [getattr(Pipeline("extended"), name)(text) for name in FUNCTIONS] == extended
 
 
 def test_taught_lists_take_any_iterable_of_strings():

@@ -431,6 +431,8 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
 
     auto knowledge = std::make_shared<Knowledge>();
     Knowledge& k = *knowledge;
+    k.base = sources.base;
+    const Knowledge& base = sources.base ? *sources.base : standard_knowledge();
     const auto keep = [&k](std::string_view text) { return k.texts.keep(text); };
 
     // The lexicon: the given document's entries or the standard ones, then the
@@ -452,10 +454,10 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
         if (const KnowledgeDocument* document = document_of(sources, DocumentKind::lexicon)) {
             for (const auto& [key, readings] : read_lexicon_document(*document)) add(key, readings);
         } else {
-            const Lexicon& standard = standard_knowledge().lexicon;
-            lexicon.reserve(standard.size() + sources.lexicon.size(), standard.size() * 2);
-            standard.for_each([&](std::string_view key, std::span<const Entry> readings) {
-                lexicon.add(key, readings);  // views into embedded data, which lives on
+            const Lexicon& from = base.lexicon;
+            lexicon.reserve(from.size() + sources.lexicon.size(), from.size() * 2);
+            from.for_each([&](std::string_view key, std::span<const Entry> readings) {
+                lexicon.add(key, readings);  // views into the base's texts, which live on
             });
         }
         for (const auto& [key, readings] : sources.lexicon) add(key, readings);
@@ -471,10 +473,9 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
                 dictionary.add(keep(word), keep(arabic));
             }
         } else {
-            standard_knowledge().arabizi.for_each(
-                [&](std::string_view word, std::string_view arabic) {
-                    dictionary.add(word, arabic);
-                });
+            base.arabizi.for_each([&](std::string_view word, std::string_view arabic) {
+                dictionary.add(word, arabic);
+            });
         }
         for (const auto& [word, arabic] : sources.arabizi) {
             dictionary.add(keep(lower_ascii(word)), keep(arabic));
@@ -491,13 +492,20 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
             for (const std::string& word : read[g]) lists[g].push_back(keep(word));
         }
         k.vocabulary = SemanticVocabulary(std::move(lists));
-    } else {
+    } else if (base.vocabulary.embedded()) {
         k.vocabulary = SemanticVocabulary::embedded_document();
+    } else {
+        std::array<std::vector<std::string_view>, semantic_list_count> lists;
+        for (std::size_t g = 0; g < semantic_list_count; ++g) {
+            const auto list = base.vocabulary.list(static_cast<SemanticList>(g));
+            lists[g].assign(list.begin(), list.end());
+        }
+        k.vocabulary = SemanticVocabulary(std::move(lists));
     }
 
     // The recognizer's lists.
     {
-        NerLists ner = embedded_ner_lists();
+        NerLists ner = base.ner.lists();
         const auto kept_all = [&](const std::vector<std::string>& items) {
             WordList out;
             out.reserve(items.size());

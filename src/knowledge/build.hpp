@@ -54,8 +54,11 @@ enum class DocumentKind {
 };
 
 struct KnowledgeSources {
-    // Documents that replace the standard ones; a kind not given keeps its
-    // standard document.
+    // The knowledge everything below changes or adds to; null for the
+    // standard one.
+    std::shared_ptr<const Knowledge> base;
+
+    // Documents that replace the base's; a kind not given keeps the base's.
     std::vector<std::pair<DocumentKind, KnowledgeDocument>> documents;
 
     // Documents whose content is added on top (a lexicon, an Arabizi

@@ -6,6 +6,7 @@ namespace {
 
 Knowledge embedded_knowledge() {
     return Knowledge{
+        nullptr,
         TextStore{},
         Lexicon::embedded_document(),
         ArabiziDictionary::embedded_document(),

@@ -5,6 +5,8 @@
 // documents embedded in the module, once per process, on first use.
 #pragma once
 
+#include <memory>
+
 #include "ner/ner_resources.hpp"
 #include "normalize/arabizi.hpp"
 #include "resources/text_store.hpp"
@@ -14,8 +16,11 @@
 namespace qalamor {
 
 struct Knowledge {
+    // The knowledge this one was made on top of, when its parts view that
+    // one's texts; null for the standard knowledge, which lives on.
+    std::shared_ptr<const Knowledge> base;
     // The texts of knowledge made at run time, which the parts below view
-    // (declared first, so that it outlives them).
+    // (declared before them, so that it outlives them).
     TextStore texts;
     Lexicon lexicon;
     ArabiziDictionary arabizi;

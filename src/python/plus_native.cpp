@@ -16,6 +16,7 @@
 #include "cli/output/html_view.hpp"
 #include "cli/running/commands.hpp"
 #include "knowledge/build.hpp"
+#include "knowledge/extended.hpp"
 #include "knowledge/knowledge.hpp"
 #include "ner/entity_type.hpp"
 #include "python/boundary.hpp"
@@ -180,8 +181,7 @@ Ref make_knowledge(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
         }
     }
 
-    // The extended profile is the standard one until the project's larger
-    // knowledge is built in.
+    const bool extended = profile_name == "extended";
     const bool plain = sources.person_names.empty() && sources.places.empty() &&
                        sources.organisations.empty() && sources.nationality_words.empty() &&
                        sources.lexicon.empty() && sources.arabizi.empty() &&
@@ -190,9 +190,15 @@ Ref make_knowledge(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     std::string fault;
     std::exception_ptr failure;
     Py_BEGIN_ALLOW_THREADS try {
-        built = plain ? std::shared_ptr<const Knowledge>(std::shared_ptr<const Knowledge>(),
-                                                         &standard_knowledge())
-                      : build_knowledge(sources);
+        if (extended) sources.base = extended_knowledge();
+        if (!plain) {
+            built = build_knowledge(sources);
+        } else if (extended) {
+            built = sources.base;
+        } else {
+            built = std::shared_ptr<const Knowledge>(std::shared_ptr<const Knowledge>(),
+                                                     &standard_knowledge());
+        }
     } catch (const KnowledgeError& error) {
         fault = error.what();
     } catch (...) {

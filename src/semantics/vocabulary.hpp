@@ -55,6 +55,11 @@ class SemanticVocabulary {
     using List = std::span<const std::string_view>;
 
     SemanticVocabulary() = default;
+    // A made vocabulary's lists view its own vectors: it moves, it is not copied.
+    SemanticVocabulary(SemanticVocabulary&&) = default;
+    SemanticVocabulary& operator=(SemanticVocabulary&&) = default;
+    SemanticVocabulary(const SemanticVocabulary&) = delete;
+    SemanticVocabulary& operator=(const SemanticVocabulary&) = delete;
 
     // The embedded index and lists (it holds nothing of its own).
     static SemanticVocabulary embedded_document() noexcept;
@@ -68,6 +73,9 @@ class SemanticVocabulary {
     WordClasses classes(std::string_view word) const noexcept;
 
     List list(SemanticList list) const noexcept { return lists_[static_cast<std::size_t>(list)]; }
+
+    // True for the embedded index.
+    bool embedded() const noexcept { return embedded_; }
 
   private:
     std::array<std::vector<std::string_view>, semantic_list_count> owned_;

@@ -26,6 +26,7 @@ Entry reading(std::string_view lang, std::optional<std::string_view> latin = std
 // words produces, a French loan word, a Berber word, and one Latin key.
 const Knowledge& test_knowledge() {
     static const Knowledge knowledge{
+        nullptr,
         TextStore{},
         [] {
             Lexicon l;

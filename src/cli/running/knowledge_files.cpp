@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "knowledge/build.hpp"
+#include "knowledge/extended.hpp"
 
 namespace qalamor::cli {
 namespace {
@@ -29,9 +30,10 @@ std::optional<std::string> read_file(std::string_view option, const std::string&
 
 std::variant<std::shared_ptr<const Knowledge>, std::string> load_knowledge(
     const KnowledgeOptions& options) {
-    // The extended profile is the standard knowledge until the project's
-    // larger lists are built in.
-    if (options.adds_nothing()) return std::shared_ptr<const Knowledge>();
+    const bool extended = options.profile == "extended";
+    if (options.adds_nothing()) {
+        return extended ? extended_knowledge() : std::shared_ptr<const Knowledge>();
+    }
     KnowledgeSources sources;
     struct ListFile {
         std::string_view option;
@@ -82,6 +84,7 @@ std::variant<std::shared_ptr<const Knowledge>, std::string> load_knowledge(
                 return std::string(option) + ": " + error.what();
             }
         }
+        if (extended) sources.base = extended_knowledge();
         return build_knowledge(sources);
     } catch (const KnowledgeError& error) {
         return std::string(error.what());

@@ -1,0 +1,58 @@
+// The extended knowledge and the tool's loading of knowledge: the extended
+// lists all pass the checks every taught list passes, add to the standard
+// knowledge without changing it, and are what --knowledge extended reads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "cli/running/knowledge_files.hpp"
+#include "knowledge/build.hpp"
+#include "knowledge/extended.hpp"
+#include "knowledge/knowledge.hpp"
+#include "resources/extended_data.hpp"
+
+namespace qalamor {
+namespace {
+
+TEST(ExtendedKnowledge, BuildsOnTopOfTheStandardOne) {
+    const std::shared_ptr<const Knowledge> extended = extended_knowledge();
+    ASSERT_NE(extended, nullptr);
+    EXPECT_EQ(extended, extended_knowledge()) << "made once";
+    const KnowledgeSizes standard = sizes_of(standard_knowledge());
+    const KnowledgeSizes sizes = sizes_of(*extended);
+    EXPECT_GE(sizes.person_names, standard.person_names);
+    EXPECT_GE(sizes.places, standard.places);
+    EXPECT_GE(sizes.nationality_words, standard.nationality_words);
+    EXPECT_EQ(sizes.lexicon_entries, standard.lexicon_entries);
+    EXPECT_EQ(sizes.arabizi_words, standard.arabizi_words);
+    // Every standard name is still known, and the standard knowledge is as it was.
+    for (std::string_view name : standard_knowledge().ner.names().person_names) {
+        EXPECT_TRUE(extended->ner.names().person_names.contains(name)) << name;
+    }
+    EXPECT_EQ(sizes_of(standard_knowledge()).person_names, 50u);
+    // Every listed item is known.
+    const auto& lists = embedded::extended_lists;
+    for (std::string_view name : lists[static_cast<std::size_t>(ExtendedList::person_names)]) {
+        if (name.find(' ') == std::string_view::npos) {
+            EXPECT_TRUE(extended->ner.names().person_names.contains(name)) << name;
+        }
+    }
+    for (std::string_view place : lists[static_cast<std::size_t>(ExtendedList::place_names)]) {
+        EXPECT_TRUE(extended->ner.names().place_names.contains(place)) << place;
+    }
+}
+
+TEST(ExtendedKnowledge, IsWhatTheToolLoads) {
+    cli::KnowledgeOptions options;
+    options.profile = "extended";
+    const auto loaded = cli::load_knowledge(options);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<const Knowledge>>(loaded));
+    EXPECT_EQ(std::get<0>(loaded), extended_knowledge());
+    options.profile = "standard";
+    EXPECT_EQ(std::get<0>(cli::load_knowledge(options)), nullptr) << "null: the standard one";
+}
+
+}  // namespace
+}  // namespace qalamor
