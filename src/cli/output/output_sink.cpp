@@ -7,7 +7,6 @@
 #include <linux/magic.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <time.h>
@@ -70,7 +69,16 @@ std::string random_suffix() {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[6];
-    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // From the kernel's random source (read as a file: the getrandom call is
+    // newer than the oldest C library the tool is built for), else from the
+    // clock and the process number.
+    bool random = false;
+    const int source = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (source >= 0) {
+        random = read(source, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
+        close(source);
+    }
+    if (!random) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
