@@ -549,8 +549,23 @@ def test_read_only_output_is_refused(through_link):
         if through_link:
             given = folder / "l.jsonl"
             given.symlink_to(out.name)
-        kwargs = {"preexec_fn": _as_nobody} if os.geteuid() == 0 else {}
-        result = run(["tokenize", "-o", str(given)], b"salam\n", **kwargs)
+        tool, kwargs = TOOL, {}
+        if os.geteuid() == 0:
+            # The tool's own folder (a virtual environment under a private
+            # temporary folder, say) may be closed to nobody: nobody runs a copy.
+            shared = Path(tempfile.mkdtemp())
+            shared.chmod(0o755)
+            tool = str(shared / "qalamor")
+            shutil.copy2(TOOL, tool)
+            os.chmod(tool, 0o755)
+            kwargs = {"preexec_fn": _as_nobody}
+        try:
+            result = subprocess.run(
+                [tool, "tokenize", "-o", str(given)], input=b"salam\n", capture_output=True, timeout=300, **kwargs
+            )
+        finally:
+            if tool != TOOL:
+                shutil.rmtree(Path(tool).parent)
         assert result.returncode == 2
         assert result.stderr.decode() == f"qalamor: cannot write {given}: Permission denied\n"
         assert out.read_bytes() == b"keep me\n"

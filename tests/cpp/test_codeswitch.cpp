@@ -38,7 +38,8 @@ const Knowledge& test_knowledge() {
             l.add("ok", {reading("en", "okay")});
             return l;
         }(),
-        ArabiziDictionary::embedded_document(), SemanticVocabulary::embedded_document(),
+        ArabiziDictionary::embedded_document(),
+        SemanticVocabulary::embedded_document(),
         NerKnowledge{}};
     return knowledge;
 }
