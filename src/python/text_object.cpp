@@ -14,6 +14,18 @@ constexpr bool is_continuation(unsigned char b) noexcept {
     return (b & 0xC0) == 0x80;
 }
 
+bool is_ascii(const char* data, std::size_t size) noexcept {
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, data + i, 8);
+        bits |= block;
+    }
+    for (; i < size; ++i) bits |= static_cast<unsigned char>(data[i]);
+    return (bits & 0x8080808080808080ull) == 0;
+}
+
 template <typename Unit>
 void narrow_into(const char32_t* units, std::size_t count, Unit* out) noexcept {
     for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Unit>(units[i]);
@@ -23,6 +35,15 @@ void narrow_into(const char32_t* units, std::size_t count, Unit* out) noexcept {
 
 PyObject* text_object(const char* data, std::size_t size) noexcept {
     if (size > kShortText) return PyUnicode_FromStringAndSize(data, static_cast<Py_ssize_t>(size));
+    // The empty text and single characters come from the interpreter's cache.
+    if (size <= 1) return PyUnicode_FromStringAndSize(data, static_cast<Py_ssize_t>(size));
+    // Words in Latin script are mostly pure ASCII, words in Arabic script
+    // never: the first byte tells which check to make first.
+    if (static_cast<unsigned char>(data[0]) < 0x80 && is_ascii(data, size)) {
+        PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(size), 0x7F);
+        if (text != nullptr) std::memcpy(PyUnicode_1BYTE_DATA(text), data, size);
+        return text;
+    }
     const auto* s = reinterpret_cast<const unsigned char*>(data);
     const auto* const end = s + size;
     // One pass checks the sequences as the interpreter's decoder does (no
@@ -61,13 +82,10 @@ PyObject* text_object(const char* data, std::size_t size) noexcept {
         units[count++] = cp;
         if (cp > widest) widest = cp;
     }
-    // The empty text and single characters come from the interpreter's cache.
     if (count <= 1) return PyUnicode_FromStringAndSize(data, static_cast<Py_ssize_t>(size));
     PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(count), widest);
     if (text == nullptr) return nullptr;
-    if (widest < 0x80) {
-        std::memcpy(PyUnicode_1BYTE_DATA(text), data, size);
-    } else if (widest < 0x100) {
+    if (widest < 0x100) {
         narrow_into(units, count, PyUnicode_1BYTE_DATA(text));
     } else if (widest < 0x10000) {
         narrow_into(units, count, PyUnicode_2BYTE_DATA(text));
