@@ -63,6 +63,14 @@ CASES = [
     ("\ufeffسلام", "\ufeffسلام"),
     # Removal can expose white space at an end, which is then trimmed.
     ("ب \u064e", "ب"),
+    # Results of every string width, and texts longer than a line (512 bytes).
+    ("  café  ", "café"),
+    ("ا", "ا"),
+    ("é", "é"),
+    ("بزاف 😀", "بزاف 😀"),
+    ("بب" * 300, "ب"),
+    (" ب ت" * 300, " ".join("بت" * 300)),
+    ("ثلاثة  ٣" * 100 + " 😀", "ثلاثة ٣" * 100 + " 😀"),
 ]
 
 

@@ -236,3 +236,31 @@ def test_web_addresses(text, expected):
 @pytest.mark.parametrize("text,expected", TELEPHONE_NUMBERS)
 def test_telephone_numbers(text, expected):
     assert tokens(text) == expected
+
+
+# Token texts are made as strings of the narrowest width that holds them; a
+# string of the wrong width would compare unequal to the same text built by
+# Python. One row per width, short and long (past a few dozen characters the
+# text is made another way), and mixed widths in one word.
+TEXT_WIDTHS = [
+    "abc",
+    "café",
+    "éé",
+    "مرحبا",
+    "Āé",
+    "a😀",
+    "😀😀",
+    "é" * 40,
+    "ب" * 40,
+    "x" * 63 + "é",
+    "😀" * 20,
+    "aé" + "ب" + "😀",
+]
+
+
+@pytest.mark.parametrize("word", TEXT_WIDTHS)
+def test_token_text_width(word):
+    (token,) = qalamor.tokenize(word)
+    text = token["text"]
+    assert text == word
+    assert hash(text) == hash(word)

@@ -1,8 +1,11 @@
 #include "normalize/arabic.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "unicode/char_classes.hpp"
@@ -59,126 +62,160 @@ std::string collapse_repeats(std::u32string_view cps) {
 
 namespace {
 
-// What the mapping does to each code point of the Arabic block U+0600..U+06FF,
-// and whether a repeat of the (mapped) code point collapses.
-enum : std::uint8_t {
-    kKeep = 0,
-    kDrop = 1,
-    kToAlef = 2,
-    kToYeh = 3,
-    kActionMask = 3,
-    kCollapses = 4,
+// What the mapping gives for each code point of the Arabic block
+// U+0600..U+06FF: the code point written (0 when the character is dropped)
+// and whether a repeat of it collapses.
+struct BlockEntry {
+    char16_t written;
+    bool collapses;
 };
 
-constexpr std::array<std::uint8_t, 256> make_arabic_block_table() {
-    std::array<std::uint8_t, 256> table{};
+constexpr std::array<BlockEntry, 256> make_arabic_block_table() {
+    std::array<BlockEntry, 256> table{};
     for (char32_t cp = 0x0600; cp <= 0x06FF; ++cp) {
-        std::uint8_t action = kKeep;
-        if (cp == 0x0622 || cp == 0x0623 || cp == 0x0625) action = kToAlef;
-        if (cp == 0x06CC) action = kToYeh;
-        if (cp == kTatweel || cp == kSuperscriptAlef || is_diacritic(cp)) action = kDrop;
+        char32_t mapped = cp;
+        if (cp == 0x0622 || cp == 0x0623 || cp == 0x0625) mapped = kAlef;
+        if (cp == 0x06CC) mapped = kYeh;
+        if (cp == kTatweel || cp == kSuperscriptAlef || is_diacritic(cp)) mapped = 0;
         // Within the block every code point is Arabic; the flag is that of
         // the code point the mapping gives.
-        const char32_t mapped = action == kToAlef ? kAlef : action == kToYeh ? kYeh : cp;
-        const bool collapses = !is_diacritic(mapped) && mapped != kTatweel &&
-                               mapped != kSuperscriptAlef &&
-                               !(mapped >= 0x0660 && mapped <= 0x0669);
-        table[cp - 0x0600] = static_cast<std::uint8_t>(action | (collapses ? kCollapses : 0));
+        const bool collapses = mapped != 0 && !(mapped >= 0x0660 && mapped <= 0x0669);
+        table[cp - 0x0600] = {static_cast<char16_t>(mapped), collapses};
     }
     return table;
 }
 
-constexpr std::array<std::uint8_t, 256> kArabicBlock = make_arabic_block_table();
+constexpr std::array<BlockEntry, 256> kArabicBlock = make_arabic_block_table();
 
 constexpr bool is_ascii_white_space(unsigned char b) noexcept {
     return b == ' ' || (b >= 0x09 && b <= 0x0D);
 }
 
-}  // namespace
-
-std::string normalize_arabic(std::string_view text) {
-    // Decoding, the per-character mapping, the collapse of repeats and the
-    // trim share one pass over the bytes. ASCII and the Arabic block (two-byte
-    // sequences led by 0xD8..0xDB) are decoded inline; everything else goes
-    // through the general decoder.
-    //
-    // `last` is the last code point kept: a repeat of it is dropped when it
-    // collapses. Nothing is written before the first character that is not
-    // White_Space (the leading trim), and the output is cut after the last
-    // such character (`kept`, the trailing trim).
-    //
-    // Every valid sequence is written in as many bytes or fewer; only a
-    // malformed byte grows (to U+FFFD, three bytes), which the general path
-    // makes room for.
-    std::string out(text.size(), '\0');
-    char* w = out.data();
-    char* kept = w;
+// Where the pass stands: units written, units up to the end of the last
+// character that is not White_Space, and the last code point written.
+struct Position {
+    std::size_t written = 0;
+    std::size_t kept = 0;
     char32_t last = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
+};
 
+inline void put_block_letter(char*& w, char32_t cp) noexcept {
+    w[0] = static_cast<char>(0xC0 | (cp >> 6));
+    w[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    w += 2;
+}
+inline void put_block_letter(char32_t*& w, char32_t cp) noexcept {
+    *w++ = cp;
+}
+
+// The pass over ASCII and the Arabic block (two-byte sequences led by
+// 0xD8..0xDB), from `p` until the end or the first other character, whose
+// first byte it returns. Everything it writes takes as many bytes as it read
+// or fewer, so it never outgrows a buffer of the input's size. The state is
+// kept in locals so that it stays in registers while the loop runs.
+template <typename Unit>
+const unsigned char* normalize_common(const unsigned char* p, const unsigned char* end, Unit* out,
+                                      Position& at) noexcept {
+    Unit* w = out + at.written;
+    Unit* kept = out + at.kept;
+    char32_t last = at.last;
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
             ++p;
             if (b > ' ') {
-                *w++ = static_cast<char>(b);
+                *w++ = static_cast<Unit>(b);
                 kept = w;
             } else if (is_ascii_white_space(b)) {
-                if (w == out.data() || (b == ' ' && last == U' ')) continue;
-                *w++ = static_cast<char>(b);
+                if (w == out || (b == ' ' && last == U' ')) continue;
+                *w++ = static_cast<Unit>(b);
             } else {
-                *w++ = static_cast<char>(b);
+                *w++ = static_cast<Unit>(b);
                 kept = w;
             }
             last = b;
             continue;
         }
-        if (b >= 0xD8 && b <= 0xDB && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            const unsigned low = (static_cast<unsigned>(b & 0x03) << 6) | (p[1] & 0x3F);
-            p += 2;
-            const std::uint8_t info = kArabicBlock[low];
-            char32_t cp = 0x0600 + low;
-            switch (info & kActionMask) {
-                case kDrop:
-                    continue;
-                case kToAlef:
-                    cp = kAlef;
-                    break;
-                case kToYeh:
-                    cp = kYeh;
-                    break;
-                default:
-                    break;
-            }
-            if (cp == last && (info & kCollapses) != 0) continue;
-            *w++ = static_cast<char>(0xC0 | (cp >> 6));
-            *w++ = static_cast<char>(0x80 | (cp & 0x3F));
-            kept = w;
-            last = cp;
-            continue;
-        }
-        // Any other code point, or U+FFFD for a malformed byte.
-        std::size_t pos =
-            static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text.data()));
-        const char32_t cp = unicode::decode_next(text, pos);
-        p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
-        if (cp == last && is_collapsible(cp)) continue;
-        const bool white = unicode::is_white_space(cp);
-        if (white && w == out.data()) continue;
-        const std::size_t written = static_cast<std::size_t>(w - out.data());
-        const std::size_t kept_at = static_cast<std::size_t>(kept - out.data());
-        std::string encoded;
-        unicode::append_utf8(encoded, cp);
-        if (out.size() - written < encoded.size()) out.resize(out.size() * 2 + encoded.size());
-        w = out.data() + written;
-        kept = out.data() + kept_at;
-        for (char c : encoded) *w++ = c;
-        if (!white) kept = w;
+        if ((b & 0xFC) != 0xD8 || end - p < 2 || (p[1] & 0xC0) != 0x80) break;
+        const BlockEntry entry = kArabicBlock[((b & 0x03u) << 6) | (p[1] & 0x3Fu)];
+        p += 2;
+        if (entry.written == 0) continue;
+        const char32_t cp = entry.written;
+        if (cp == last && entry.collapses) continue;
+        put_block_letter(w, cp);
+        kept = w;
         last = cp;
     }
-    out.resize(static_cast<std::size_t>(kept - out.data()));
+    at.written = static_cast<std::size_t>(w - out);
+    at.kept = static_cast<std::size_t>(kept - out);
+    at.last = last;
+    return p;
+}
+
+// Any other code point, or U+FFFD for a malformed byte: decides whether it
+// is written, and returns it, or nothing. Advances `pos` past it.
+inline std::optional<char32_t> other_character(std::string_view text, std::size_t& pos,
+                                               const Position& at) {
+    const char32_t cp = unicode::decode_next(text, pos);
+    if (cp == at.last && is_collapsible(cp)) return std::nullopt;
+    if (at.written == 0 && unicode::is_white_space(cp)) return std::nullopt;
+    return cp;
+}
+
+}  // namespace
+
+// Decoding, the per-character mapping, the collapse of repeats and the trim
+// share one pass over the bytes. ASCII and the Arabic block are decoded in
+// line (normalize_common); everything else goes through the general decoder.
+//
+// A repeat of the last code point written is dropped when it collapses.
+// Nothing is written before the first character that is not White_Space
+// (the leading trim), and the output is cut after the last such character
+// (`kept`, the trailing trim).
+
+std::string normalize_arabic(std::string_view text) {
+    // Every valid sequence is written in as many bytes or fewer; only a
+    // malformed byte grows (to U+FFFD, three bytes). The buffer always has
+    // room for what is written so far plus the bytes not yet read, which is
+    // all normalize_common counts on.
+    std::string out(text.size(), '\0');
+    Position at;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const unsigned char* p = begin;
+    while ((p = normalize_common(p, end, out.data(), at)) < end) {
+        std::size_t pos = static_cast<std::size_t>(p - begin);
+        const std::optional<char32_t> cp = other_character(text, pos, at);
+        p = begin + pos;
+        if (!cp) continue;
+        std::string encoded;
+        unicode::append_utf8(encoded, *cp);
+        const std::size_t needed = at.written + encoded.size() + static_cast<std::size_t>(end - p);
+        if (out.size() < needed) out.resize(std::max(out.size() * 2, needed));
+        std::memcpy(out.data() + at.written, encoded.data(), encoded.size());
+        at.written += encoded.size();
+        if (!unicode::is_white_space(*cp)) at.kept = at.written;
+        at.last = *cp;
+    }
+    out.resize(at.kept);
     return out;
+}
+
+std::size_t normalize_arabic(std::string_view text, char32_t* out) {
+    Position at;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const unsigned char* p = begin;
+    while ((p = normalize_common(p, end, out, at)) < end) {
+        std::size_t pos = static_cast<std::size_t>(p - begin);
+        const std::optional<char32_t> cp = other_character(text, pos, at);
+        p = begin + pos;
+        if (!cp) continue;
+        out[at.written++] = *cp;
+        if (!unicode::is_white_space(*cp)) at.kept = at.written;
+        at.last = *cp;
+    }
+    return at.kept;
 }
 
 }  // namespace qalamor

@@ -2,6 +2,7 @@
 // collapses repeated letters and spaces and trims the ends.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,10 @@ namespace qalamor {
 std::string collapse_repeats(std::u32string_view cps);
 
 std::string normalize_arabic(std::string_view text);
+
+// The same text as code points: writes them at `out`, which has room for
+// text.size() of them (no input byte gives more than one), and returns their
+// number.
+std::size_t normalize_arabic(std::string_view text, char32_t* out);
 
 }  // namespace qalamor

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "python/py_ref.hpp"
+#include "python/text_object.hpp"
 #include "results/fields.hpp"
 #include "router/records.hpp"
 
@@ -71,7 +72,7 @@ inline void list_append(const Ref& list, Ref value) {
     if (PyList_Append(list.get(), value.get()) < 0) result_failure();
 }
 inline Ref str(std::string_view utf8) {
-    return built(PyUnicode_FromStringAndSize(utf8.data(), static_cast<Py_ssize_t>(utf8.size())));
+    return built(text_object(utf8.data(), utf8.size()));
 }
 inline Ref integer(std::uint64_t value) {
     return built(PyLong_FromUnsignedLongLong(value));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,7 +92,19 @@ Ref lookup(KnowledgeSource knowledge, const Arguments& args) {
 }
 
 Ref normalize_arabic(KnowledgeSource, const Arguments& args) {
-    return str(qalamor::normalize_arabic(args.text(0)));
+    // The text is made from its code points: no UTF-8 to decode again. A
+    // line's worth of them stays on the stack.
+    const std::string_view text = args.text(0);
+    std::array<char32_t, 512> line;
+    std::unique_ptr<char32_t[]> longer;
+    char32_t* out = line.data();
+    if (text.size() > line.size()) {
+        longer = std::make_unique_for_overwrite<char32_t[]>(text.size());
+        out = longer.get();
+    }
+    const std::size_t count = qalamor::normalize_arabic(text, out);
+    return built(
+        PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, out, static_cast<Py_ssize_t>(count)));
 }
 
 Ref arabizi_to_arabic(KnowledgeSource knowledge, const Arguments& args) {

@@ -16,6 +16,7 @@
 #include "normalize/script.hpp"
 #include "resources/arabizi_dictionary_data.hpp"
 #include "unicode/char_classes.hpp"
+#include "unicode/utf8.hpp"
 
 namespace qalamor {
 namespace {
@@ -122,8 +123,22 @@ TEST(ArabicNormalization, Cases) {
         {"letters separated by tatweel", "بـب", "ب"},
         {"ordinary doubled letters", "اللي الله", "الي اله"},
         {"presentation forms collapse", "\uFEFB\uFEFB", "\uFEFB"},
+        // Malformed bytes become U+FFFD, three bytes for one, in any number.
+        {"malformed byte", "\xFF", "\uFFFD"},
+        {"lone lead byte of the Arabic block", "\xD8", "\uFFFD"},
+        {"malformed bytes between spaces", "\xD8 \xD8", "\uFFFD \uFFFD"},
+        {"malformed bytes then text", "\xFF\xFF\xFF \xFF\xFFمرحبا  بيك",
+         "\uFFFD\uFFFD\uFFFD \uFFFD\uFFFDمرحبا بيك"},
+        {"malformed byte after a letter", "\xD8\xA7\xFF\xD8\xA7", "ا\uFFFDا"},
     };
-    for (const TextCase& c : cases) EXPECT_EQ(normalize_arabic(c.input), c.expected) << c.name;
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(normalize_arabic(c.input), c.expected) << c.name;
+        // The code-point form gives the same text.
+        std::vector<char32_t> out(c.input.size());
+        const std::size_t count = normalize_arabic(c.input, out.data());
+        ASSERT_LE(count, out.size()) << c.name;
+        EXPECT_EQ(unicode::encode(std::u32string_view(out.data(), count)), c.expected) << c.name;
+    }
 }
 
 // Called directly (as the transliteration does), nothing is mapped first.
