@@ -79,7 +79,7 @@ class DocumentReader {
         const std::array<std::string_view, N>& members) const {
         expect(root_, JsonNode::Kind::object, "the document");
         bool same = root_.members.size() == N;
-        for (std::size_t k = 0; same && k < N; ++k) same = root_.members[k].first == members[k];
+        for (std::size_t k = 0; same && k < N; ++k) same = root_.members[k].name == members[k];
         if (!same) {
             std::string names;
             for (std::string_view m : members) names += (names.empty() ? "" : ", ") + quoted(m);
@@ -87,7 +87,7 @@ class DocumentReader {
         }
         std::array<std::vector<std::string>, N> lists;
         for (std::size_t k = 0; k < N; ++k) {
-            lists[k] = string_items(root_.members[k].second, quoted(members[k]));
+            lists[k] = string_items(root_.members[k].value, quoted(members[k]));
         }
         return lists;
     }

@@ -139,13 +139,13 @@ class Reader {
                 const std::size_t name_at = pos_;
                 std::string name = string_literal();
                 for (const auto& member : node.members) {
-                    if (member.first == name) {
+                    if (member.name == name) {
                         throw JsonError(name_at, "the member '" + name + "' occurs twice");
                     }
                 }
                 expect_char(':', "Expecting ':' delimiter");
                 JsonNode member = value(depth + 1);
-                node.members.emplace_back(std::move(name), std::move(member));
+                node.members.push_back(JsonMember{std::move(name), std::move(member)});
                 skip_space();
                 if (pos_ < text_.size() && text_[pos_] == ',') {
                     ++pos_;

@@ -13,6 +13,8 @@
 
 namespace qalamor {
 
+struct JsonMember;
+
 struct JsonNode {
     enum class Kind { null, boolean, number, string, array, object };
 
@@ -21,8 +23,14 @@ struct JsonNode {
     bool boolean = false;
     double number = 0.0;
     std::string string;
-    std::vector<JsonNode> items;                            // an array's
-    std::vector<std::pair<std::string, JsonNode>> members;  // an object's, in order
+    std::vector<JsonNode> items;      // an array's
+    std::vector<JsonMember> members;  // an object's, in order
+};
+
+// One member of an object: its name and its value.
+struct JsonMember {
+    std::string name;
+    JsonNode value;
 };
 
 // "object", "array", "string", "number", "bool" or "null".

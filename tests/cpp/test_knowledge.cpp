@@ -47,9 +47,9 @@ TEST(JsonDocument, ReadsStrictJson) {
         read_json_document(R"( {"a": [1, -2.5e1, true, null], "b": "\u0645\ud83d\ude00\n"} )");
     ASSERT_EQ(root.kind, JsonNode::Kind::object);
     ASSERT_EQ(root.members.size(), 2u);
-    EXPECT_EQ(root.members[0].second.items[1].number, -25.0);
-    EXPECT_EQ(root.members[1].second.string, "م\U0001F600\n");
-    EXPECT_EQ(root.members[1].second.offset, 37u);
+    EXPECT_EQ(root.members[0].value.items[1].number, -25.0);
+    EXPECT_EQ(root.members[1].value.string, "م\U0001F600\n");
+    EXPECT_EQ(root.members[1].value.offset, 37u);
 }
 
 TEST(JsonDocument, FaultsAndTheirPlaces) {
