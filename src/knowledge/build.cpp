@@ -9,6 +9,7 @@
 #include "resources/json_document.hpp"
 #include "resources/ner_groups_data.hpp"
 #include "unicode/utf8.hpp"
+#include "unicode/utf8_check.hpp"
 
 namespace qalamor {
 
@@ -115,7 +116,7 @@ std::optional<std::string> reading_problem(const LexiconReading& reading) {
 }
 
 std::optional<std::string> word_problem(std::string_view word) {
-    if (find_malformed_utf8(word) != std::string_view::npos) return "it is not valid UTF-8";
+    if (unicode::find_utf8_error(word)) return "it is not valid UTF-8";
     return list_item_problem(word);
 }
 
@@ -251,9 +252,9 @@ std::vector<std::string> read_word_list_document(const KnowledgeDocument& docume
 
 std::vector<std::string> read_text_list(const KnowledgeDocument& document) {
     const std::string_view text = document.text;
-    if (const std::size_t bad = find_malformed_utf8(text); bad != std::string_view::npos) {
+    if (const auto bad = unicode::find_utf8_error(text)) {
         throw KnowledgeError(document.name + ":" +
-                             std::to_string(line_and_column(text, bad).first) +
+                             std::to_string(line_and_column(text, bad->offset).first) +
                              ": the line is not valid UTF-8");
     }
     std::vector<std::string> items;
@@ -383,11 +384,10 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
         if (readings.empty()) item_fault("lexicon", i, key, "it has no readings");
         for (const LexiconReading& reading : readings) {
             if (auto problem = reading_problem(reading)) item_fault("lexicon", i, key, *problem);
-            if (reading.latin_word &&
-                find_malformed_utf8(*reading.latin_word) != std::string_view::npos) {
+            if (reading.latin_word && unicode::find_utf8_error(*reading.latin_word)) {
                 item_fault("lexicon", i, key, "\"latin_word\" is not valid UTF-8");
             }
-            if (find_malformed_utf8(reading.category) != std::string_view::npos) {
+            if (unicode::find_utf8_error(reading.category)) {
                 item_fault("lexicon", i, key, "\"category\" is not valid UTF-8");
             }
         }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "unicode/utf8.hpp"
+#include "unicode/utf8_check.hpp"
 
 namespace qalamor {
 
@@ -25,39 +26,6 @@ std::string_view kind_name(JsonNode::Kind kind) noexcept {
             return "object";
     }
     return "value";
-}
-
-std::size_t find_malformed_utf8(std::string_view text) noexcept {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        char32_t cp = 0;
-        char32_t least = 0;
-        if ((b & 0xE0) == 0xC0) {
-            len = 2, cp = b & 0x1F, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3, cp = b & 0x0F, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4, cp = b & 0x07, least = 0x10000;
-        } else {
-            return i;
-        }
-        if (i + len > n) return i;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
-        i += len;
-    }
-    return std::string_view::npos;
 }
 
 std::pair<std::size_t, std::size_t> line_and_column(std::string_view text, std::size_t offset) {
@@ -87,8 +55,8 @@ class Reader {
     explicit Reader(std::string_view text) : text_(text) {}
 
     JsonNode document() {
-        if (const std::size_t bad = find_malformed_utf8(text_); bad != std::string_view::npos) {
-            throw JsonError(bad, "the document is not valid UTF-8");
+        if (const auto bad = unicode::find_utf8_error(text_)) {
+            throw JsonError(bad->offset, "the document is not valid UTF-8");
         }
         if (text_.starts_with("\xEF\xBB\xBF")) {
             throw JsonError(0, "the document starts with a byte-order mark");

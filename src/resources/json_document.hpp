@@ -53,9 +53,4 @@ JsonNode read_json_document(std::string_view text);
 // Line and column (both from 1, the column in characters) of a byte offset.
 std::pair<std::size_t, std::size_t> line_and_column(std::string_view text, std::size_t offset);
 
-// The offset of the first byte that does not begin a well-formed UTF-8
-// sequence (overlong forms, surrogates and values above U+10FFFF are not
-// well formed), or npos when the whole text is well formed.
-std::size_t find_malformed_utf8(std::string_view text) noexcept;
-
 }  // namespace qalamor

@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "cli/input/line_splitter.hpp"
-#include "cli/input/utf8_check.hpp"
 #include "cli/output/json_text.hpp"
+#include "unicode/utf8_check.hpp"
 
 namespace {
 
 using qalamor::cli::append_json_double;
 using qalamor::cli::append_json_string;
-using qalamor::cli::find_utf8_error;
-using qalamor::cli::invalid_sequence_length;
 using qalamor::cli::JsonOut;
 using qalamor::cli::LineSplitter;
 using qalamor::cli::RawLine;
+using qalamor::unicode::find_utf8_error;
+using qalamor::unicode::invalid_sequence_length;
 
 // Doubles and Python's repr of each (json.dumps writes floats with repr):
 // edge cases, then random bit patterns, rounded decimals and magnitudes.
@@ -327,7 +327,7 @@ SlowReading read_slowly(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const auto lead = static_cast<unsigned char>(text[pos]);
-        const std::size_t n = lead < 0x80 ? 1 : qalamor::cli::valid_sequence_length(text, pos);
+        const std::size_t n = lead < 0x80 ? 1 : qalamor::unicode::valid_sequence_length(text, pos);
         if (n != 0) {
             r.json.append(text.substr(pos, n));
             pos += n;

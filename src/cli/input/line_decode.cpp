@@ -1,10 +1,13 @@
 // Line checking and JSON string-literal decoding for the command-line tool.
 #include "cli/input/line_decode.hpp"
 
-#include "cli/input/utf8_check.hpp"
 #include "unicode/utf8.hpp"
+#include "unicode/utf8_check.hpp"
 
 namespace qalamor::cli {
+
+using unicode::describe;
+using unicode::find_utf8_error;
 namespace {
 
 int hex_value(char c) noexcept {

@@ -9,13 +9,15 @@
 #include <utility>
 #include <variant>
 
-#include "cli/input/utf8_check.hpp"
 #include "errors/internal_error.hpp"
 #include "ner/entity_type.hpp"
 #include "normalize/script.hpp"
 #include "router/language.hpp"
+#include "unicode/utf8_check.hpp"
 
 namespace qalamor::cli {
+
+using unicode::with_replacement_characters;
 namespace {
 
 // How each entity type is drawn, in the order of the enumeration. The four

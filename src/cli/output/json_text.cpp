@@ -6,9 +6,13 @@
 #include <cstring>
 #include <system_error>
 
-#include "cli/input/utf8_check.hpp"
+#include "unicode/utf8_check.hpp"
 
 namespace qalamor::cli {
+
+using unicode::four_two_byte_sequences;
+using unicode::invalid_sequence_length;
+using unicode::sequence_length;
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";

@@ -10,14 +10,17 @@
 
 #include "api/functions.hpp"
 #include "cli/input/line_decode.hpp"
-#include "cli/input/utf8_check.hpp"
 #include "cli/output/html_view.hpp"
 #include "knowledge/build.hpp"
 #include "ner/entity_type.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
+#include "unicode/utf8_check.hpp"
 
 namespace qalamor::cli {
+
+using unicode::describe;
+using unicode::find_utf8_error;
 namespace {
 
 constexpr std::string_view kInputOutput =

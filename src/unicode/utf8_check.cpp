@@ -1,9 +1,9 @@
 // Strict UTF-8 checking with a description of the first fault.
-#include "cli/input/utf8_check.hpp"
+#include "unicode/utf8_check.hpp"
 
 #include "unicode/utf8.hpp"
 
-namespace qalamor::cli {
+namespace qalamor::unicode {
 namespace {
 
 // The range the byte after `lead` must lie in (the others are 0x80..0xBF).
@@ -147,4 +147,4 @@ std::string with_replacement_characters(std::string_view text) {
     return out;
 }
 
-}  // namespace qalamor::cli
+}  // namespace qalamor::unicode

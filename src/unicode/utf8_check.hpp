@@ -1,6 +1,6 @@
-// Strict UTF-8 checking for text read from outside: which sequences are
-// valid, and what is wrong with the first one that is not. Plain functions
-// over std::string_view.
+// Strict UTF-8 checking for text read from outside (the tool's input lines,
+// knowledge documents): which sequences are valid, and what is wrong with the
+// first one that is not. Plain functions over std::string_view.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,7 @@
 
 #include "unicode/utf8.hpp"
 
-namespace qalamor::cli {
-
-using unicode::four_two_byte_sequences;
+namespace qalamor::unicode {
 
 // Length (2 to 4) of the valid multi-byte sequence starting at `text[pos]`,
 // or 0 when the bytes there do not form one. Overlong forms, encoded
@@ -67,4 +65,4 @@ std::string describe(const Utf8Error& error);
 // invalid subpart, as the JSON writer replaces them: valid UTF-8 always.
 std::string with_replacement_characters(std::string_view text);
 
-}  // namespace qalamor::cli
+}  // namespace qalamor::unicode
