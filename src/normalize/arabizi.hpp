@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "resources/word_map.hpp"
+#include "tokenizer/tokenizer.hpp"
 
 namespace qalamor {
 
@@ -60,5 +62,10 @@ std::string transliterate_word(std::string_view token);
 
 // Rewrites `text`, reading known words from `dictionary`.
 std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary);
+
+// The same from the tokens of a text of `bytes` bytes that holds no ASCII
+// capital (which are those of the lowercased text the function above cuts).
+std::string arabizi_to_arabic(std::span<const Token> tokens, std::size_t bytes,
+                              const ArabiziDictionary& dictionary);
 
 }  // namespace qalamor
