@@ -5,6 +5,7 @@ results, read through pyarrow, Polars and DuckDB)."""
 
 import gc
 import itertools
+import json
 import os
 import sys
 
@@ -205,6 +206,25 @@ def test_wrong_arguments_are_refused_at_the_call(pipeline, method, arguments, er
     options = rest[0] if rest else {}
     with pytest.raises(error, match=message):
         getattr(pipeline, method)(texts, function, **options)
+
+
+@pytest.mark.parametrize("call", CALLS, ids=call_id)
+def test_json_lines_are_json_dumps_of_the_modules_results(pipeline, texts, call):
+    name, options = call
+    items = texts + ['"quoted" \\ back\tslash \x01', "\u2028 \U0001f600"]
+    expected = "".join(json.dumps(getattr(qalamor, name)(t, **options), ensure_ascii=False) + "\n" for t in items)
+    chunks = list(pipeline.json_lines(items, name, threads=2, **options))
+    assert len(chunks) > 1 and b"".join(chunks) == expected.encode("utf-8")
+
+
+def test_json_lines_take_names_as_the_module_does_when_not_strict(pipeline):
+    items = ["mchit l Casablanca m3a Mohammed", "سلام"]
+    with pytest.raises(UnknownNameError):
+        pipeline.json_lines(items, "run_ner", labels=["PERSN"])
+    lenient = b"".join(pipeline.json_lines(items, "run_ner", strict=False, labels=["PERSN"]))
+    assert lenient.decode().splitlines() == [
+        json.dumps(qalamor.run_ner(t, labels=["PERSN"]), ensure_ascii=False) for t in items
+    ]
 
 
 # ------------------------------------------------------------------ table

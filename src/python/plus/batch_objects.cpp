@@ -14,6 +14,7 @@
 #include "api/functions.hpp"
 #include "batch/arrow_table.hpp"
 #include "batch/batch_runner.hpp"
+#include "cli/output/output_format.hpp"
 #include "cli/running/commands.hpp"
 #include "errors/internal_error.hpp"
 #include "python/arguments.hpp"
@@ -323,6 +324,27 @@ PyObject* runner_take_rows(PyObject* self, PyObject*) {
     });
 }
 
+// take_json(): the results of the oldest batch as JSON Lines (bytes), each
+// line as json.dumps(result, ensure_ascii=False) writes it.
+PyObject* runner_take_json(PyObject* self, PyObject*) {
+    return call_entry([&]() -> Ref {
+        RunnerState& state = state_of(self);
+        std::vector<cli::Outcome> outcomes = take_batch(state);
+        std::string lines;
+        without_lock([&] {
+            static const std::unique_ptr<cli::OutputFormat> format = cli::json_lines_format();
+            for (std::size_t i = 0; i < outcomes.size(); ++i) {
+                format->result(lines, state.next_index + i, {}, outcomes[i]);
+            }
+            state.next_index += outcomes.size();
+            outcomes.clear();
+        });
+        state.texts.pop_front();
+        return checked(
+            PyBytes_FromStringAndSize(lines.data(), static_cast<Py_ssize_t>(lines.size())));
+    });
+}
+
 void close_state(RunnerState& state) {
     if (state.runner) {
         batch::BatchRunner* runner = state.runner.get();
@@ -376,6 +398,8 @@ PyMethodDef g_runner_methods[] = {
      "submit($self, texts, /)\n--\n\nQueues the texts up to the first that is not a valid str; "
      "returns how many."},
     {"take", runner_take, METH_NOARGS, "take($self, /)\n--\n\nThe results of the oldest batch."},
+    {"take_json", runner_take_json, METH_NOARGS,
+     "take_json($self, /)\n--\n\nThe results of the oldest batch as JSON Lines."},
     {"take_rows", runner_take_rows, METH_NOARGS,
      "take_rows($self, /)\n--\n\nAppends the rows of the oldest batch to the table."},
     {"table", runner_table, METH_NOARGS, "table($self, /)\n--\n\nThe table made, as a Table."},

@@ -523,8 +523,7 @@ class Pipeline:
     # ------------------------------------------------------------ many texts at once
 
     def _check_options(self, function: object, options: Mapping[str, Any]) -> str:
-        if not isinstance(function, str) or function not in _FUNCTIONS:
-            raise _unknown("function", function, _FUNCTIONS, "function")
+        function = _function_name(function)
         if function == "run_ner":
             _check_names(options.get("labels"), "entity label", _ENTITY_LABELS, "labels")
             config = options.get("config")
@@ -553,6 +552,29 @@ class Pipeline:
         name = self._check_options(function, options)
         runner = self._knowledge.runner(name, _thread_count(threads), options, None)
         return _pipe_results(runner, texts)
+
+    def json_lines(
+        self,
+        texts: Iterable[str],
+        function: str,
+        *,
+        threads: int | None = None,
+        strict: bool = True,
+        **options: Any,
+    ) -> Iterator[bytes]:
+        """``function``'s results over ``texts`` as JSON Lines, a batch of lines at a time.
+
+        The same run as ``pipe``, with each result written by the core as
+        ``json.dumps(result, ensure_ascii=False) + "\\n"`` (UTF-8), the lines the
+        command-line tool writes: no Python object is made for any result. Joined,
+        the chunks have one line per text, in order. ``strict=False`` takes the
+        options as the ``qalamor`` module does (an unknown label, mode or field is
+        ignored) instead of raising ``UnknownNameError``.
+        """
+        _iterable_texts(texts)
+        name = self._check_options(function, options) if strict else _function_name(function)
+        runner = self._knowledge.runner(name, _thread_count(threads), options, None)
+        return _run_batches(runner, texts, runner.take_json)
 
     def table(
         self,
@@ -709,6 +731,12 @@ def _thread_count(threads: object) -> int:
     if threads < 1:
         raise ValueError(f"'threads' must be at least 1, not {threads}")
     return threads
+
+
+def _function_name(function: object) -> str:
+    if not isinstance(function, str) or function not in _FUNCTIONS:
+        raise _unknown("function", function, _FUNCTIONS, "function")
+    return function
 
 
 def _iterable_texts(texts: object) -> None:
