@@ -7,6 +7,8 @@ import gc
 import itertools
 import json
 import os
+import shutil
+import subprocess
 import sys
 
 import pytest
@@ -368,3 +370,86 @@ def test_table_of_many_texts_comes_in_several_batches(pipeline):
     assert sum(batch.num_rows for batch in batches) == 100_000
     last = batches[-1].to_pylist()[-1]
     assert last == {"text_index": 19_999, **qalamor.tokenize(items[-1])[-1]}
+
+
+# ------------------------------------------------------------- IPC streams
+
+
+@pytest.mark.parametrize("case", TABLES, ids=table_id)
+def test_ipc_stream_reads_back_as_the_table(pipeline, texts, case):
+    ipc = pytest.importorskip("pyarrow.ipc")
+    pyarrow = pytest.importorskip("pyarrow")
+
+    name, options, rows = case
+    table = pipeline.table(texts, name, rows=rows, **options)
+    read = ipc.open_stream(table.ipc_stream()).read_all()
+    read.validate(full=True)
+    assert read.equals(pyarrow.table(table))
+
+
+@pytest.mark.parametrize(
+    "items",
+    [
+        pytest.param([], id="no-text"),
+        pytest.param(["", "؟"], id="no-entity"),
+        pytest.param(["mchit l Casablanca m3a Mohammed"] * 70_000, id="several-batches"),
+    ],
+)
+def test_ipc_stream_edges(pipeline, items):
+    ipc = pytest.importorskip("pyarrow.ipc")
+    pyarrow = pytest.importorskip("pyarrow")
+
+    table = pipeline.table(items, "run_ner", rows="tokens")
+    reader = ipc.open_stream(table.ipc_stream())
+    read = reader.read_all()
+    assert read.schema == pyarrow.table(table).schema and read.equals(pyarrow.table(table))
+    polars = pytest.importorskip("polars")
+    assert polars.read_ipc_stream(table.ipc_stream()).equals(polars.DataFrame(table))
+
+
+def tool():
+    found = shutil.which("qalamor")
+    if found is None:
+        pytest.skip("the qalamor tool is not installed")
+    return found
+
+
+@pytest.mark.parametrize(
+    ("arguments", "name", "options"),
+    [
+        ([], "run_ner", {}),
+        (["--labels", "PERSON"], "run_ner", {"labels": ["PERSON"]}),
+        ([], "tokenize", {}),
+        ([], "detect_script", {}),
+        (["--mode", "codeswitch"], "analyze", {"mode": "codeswitch"}),
+        (["--fields", "token,lang"], "analyze", {"fields": ["token", "lang"]}),
+    ],
+)
+@pytest.mark.parametrize("threads", ["1", "2"])
+def test_tool_writes_the_table_as_an_ipc_stream(pipeline, tmp_path, arguments, name, options, threads):
+    ipc = pytest.importorskip("pyarrow.ipc")
+    pyarrow = pytest.importorskip("pyarrow")
+
+    lines = corpus_lines(limit=400)
+    source = tmp_path / "in.txt"
+    source.write_text("\n".join(lines) + "\n", encoding="utf-8")
+    result = subprocess.run(
+        [tool(), name, *arguments, "--format", "arrow", "--threads", threads, str(source)],
+        capture_output=True,
+        check=True,
+    )
+    read = ipc.open_stream(result.stdout).read_all()
+    assert read.equals(pyarrow.table(pipeline.table(lines, name, **options)))
+
+
+def test_tool_arrow_lines_that_cannot_be_read_have_no_row(tmp_path):
+    ipc = pytest.importorskip("pyarrow.ipc")
+
+    result = subprocess.run(
+        [tool(), "detect_script", "--format", "arrow"],
+        input=b"salam\n\xff\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\n",
+        capture_output=True,
+    )
+    assert result.returncode == 1 and b"line 2" in result.stderr
+    rows = ipc.open_stream(result.stdout).read_all().to_pylist()
+    assert rows == [{"text_index": 0, "script": "latin"}, {"text_index": 2, "script": "arabic"}]

@@ -14,6 +14,7 @@
 #include "api/functions.hpp"
 #include "batch/arrow_table.hpp"
 #include "batch/batch_runner.hpp"
+#include "batch/ipc_stream.hpp"
 #include "cli/output/output_format.hpp"
 #include "cli/running/commands.hpp"
 #include "errors/internal_error.hpp"
@@ -112,6 +113,17 @@ Ref outcome_object(const cli::Outcome& outcome) {
     return std::visit(OutcomeWriter{}, outcome);
 }
 
+// Runs `work` with the interpreter's lock released; its exception, if any,
+// is thrown again once the lock is held.
+template <class Work>
+void without_lock(Work&& work) {
+    std::exception_ptr failure;
+    Py_BEGIN_ALLOW_THREADS try { work(); } catch (...) {
+        failure = std::current_exception();
+    }
+    Py_END_ALLOW_THREADS if (failure) std::rethrow_exception(failure);
+}
+
 // ------------------------------------------------------------- the table
 
 struct TableObject {
@@ -164,6 +176,17 @@ PyObject* table_schema(PyObject* self, PyObject*) {
         }
         schema.release();
         return capsule;
+    });
+}
+
+// ipc_stream(): the rows as the bytes of an Arrow IPC stream.
+PyObject* table_ipc_stream(PyObject* self, PyObject*) {
+    return call_entry([&]() -> Ref {
+        std::string stream;
+        const batch::TableData& data = table_of(self);
+        without_lock([&] { batch::write_ipc_stream(data, stream); });
+        return checked(
+            PyBytes_FromStringAndSize(stream.data(), static_cast<Py_ssize_t>(stream.size())));
     });
 }
 
@@ -222,17 +245,6 @@ RunnerState& state_of(PyObject* self) {
 batch::BatchRunner& running(RunnerState& state) {
     if (!state.runner) raise(PyExc_RuntimeError, "the runner is closed");
     return *state.runner;
-}
-
-// Runs `work` with the interpreter's lock released; its exception, if any,
-// is thrown again once the lock is held.
-template <class Work>
-void without_lock(Work&& work) {
-    std::exception_ptr failure;
-    Py_BEGIN_ALLOW_THREADS try { work(); } catch (...) {
-        failure = std::current_exception();
-    }
-    Py_END_ALLOW_THREADS if (failure) std::rethrow_exception(failure);
 }
 
 // submit(texts: list): queues the texts up to the first item that is not a
@@ -417,6 +429,8 @@ PyMethodDef g_table_methods[] = {
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(table_stream)), METH_FASTCALL,
      "__arrow_c_stream__($self, requested_schema=None, /)\n--\n\nThe rows as an Arrow C stream "
      "in a PyCapsule."},
+    {"ipc_stream", table_ipc_stream, METH_NOARGS,
+     "ipc_stream($self, /)\n--\n\nThe rows as the bytes of an Arrow IPC stream."},
     {"__arrow_c_schema__", table_schema, METH_NOARGS,
      "__arrow_c_schema__($self, /)\n--\n\nThe schema as an Arrow C schema in a PyCapsule."},
     {nullptr, nullptr, 0, nullptr},

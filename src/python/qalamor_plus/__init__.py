@@ -644,6 +644,12 @@ class ResultTable:
     def __arrow_c_schema__(self) -> object:
         return self._table.__arrow_c_schema__()
 
+    def ipc_stream(self) -> bytes:
+        """The rows as an Arrow IPC stream (what ``pyarrow.ipc.open_stream`` and
+        ``polars.read_ipc_stream`` read, and the command-line tool's ``--format arrow``
+        writes), made by qalamor itself."""
+        return self._table.ipc_stream()
+
     @property
     def num_rows(self) -> int:
         """The number of rows."""
