@@ -600,13 +600,13 @@ class Pipeline:
         mode = options.get("mode") if name == "analyze" else None
         choices = tuple(_native.row_sets(name, mode if isinstance(mode, str) else None))
         if rows is None:
-            rows = choices[0]  # type: ignore[assignment]
+            rows = choices[0]
         elif rows not in choices:
             raise _unknown("rows", rows, choices, "rows")
         runner = self._knowledge.runner(name, _thread_count(threads), options, rows)
         for _ in _run_batches(runner, texts, runner.take_rows):
             pass
-        return ResultTable(runner.table(), name, rows)  # type: ignore[arg-type]
+        return ResultTable(runner.table(), name, rows)
 
     # --------------------------------------------------------------- the HTML view
 
