@@ -8,7 +8,8 @@ turns so that a change in the machine's load hits every row alike:
   (the module once per text, then pandas.DataFrame of the record dicts) against
   Pipeline.table read by polars.DataFrame;
 - Pipeline.pipe on one thread against a plain loop over the module, and on two
-  threads against one;
+  threads against one; Pipeline.table and Pipeline.json_lines on two threads
+  against one (no Python object per result: the pool's own scaling);
 - the peak memory of Pipeline.table over --memory-lines lines (default 100,000,
   --full: 1,000,000) fed by a generator, in a fresh process: bytes per row of
   the process's peak growth (resident memory sampled every 5 ms) against the bytes per row of the Arrow buffers.
@@ -163,12 +164,20 @@ def main():
         "module loop": lambda: plain_loop(texts, "run_ner"),
         "pipe, 1 thread": lambda: pipe_list(pipeline, texts, "run_ner", 1),
         "pipe, 2 threads": lambda: pipe_list(pipeline, texts, "run_ner", 2),
+        "table, 1 thread": lambda: pipeline.table(texts, "run_ner", threads=1),
+        "table, 2 threads": lambda: pipeline.table(texts, "run_ner", threads=2),
+        "json_lines, 1 thread": lambda: b"".join(pipeline.json_lines(texts, "run_ner", threads=1)),
+        "json_lines, 2 threads": lambda: b"".join(pipeline.json_lines(texts, "run_ner", threads=2)),
     }
     comparisons = [
         ("run_ner entities -> DataFrame", "ner dicts+pandas", "ner table+polars", "at least 10x"),
         ("analyze tokens -> DataFrame", "analyze dicts+pandas", "analyze table+polars", "at least 10x"),
         ("run_ner results", "module loop", "pipe, 1 thread", "within 1.1x (ratio >= 0.91)"),
         ("run_ner results", "pipe, 1 thread", "pipe, 2 threads", "at least 1.8x"),
+        # Where no Python object is made per result, the threads are all
+        # the work: how the pool itself scales on this machine.
+        ("run_ner table", "table, 1 thread", "table, 2 threads", "(the pool alone)"),
+        ("run_ner JSON Lines", "json_lines, 1 thread", "json_lines, 2 threads", "(the pool alone)"),
     ]
     times = best_of(args.repeat, actions)
 
