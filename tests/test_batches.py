@@ -453,3 +453,64 @@ def test_tool_arrow_lines_that_cannot_be_read_have_no_row(tmp_path):
     assert result.returncode == 1 and b"line 2" in result.stderr
     rows = ipc.open_stream(result.stdout).read_all().to_pylist()
     assert rows == [{"text_index": 0, "script": "latin"}, {"text_index": 2, "script": "arabic"}]
+
+
+# -------------------------------------------------------------------- leaks
+
+
+def _batch_calls(pipeline):
+    """Every path of the batch methods once: whole runs, a break, bad items,
+    Arrow streams read and dropped."""
+    items = [f"mchit l Casablanca m3a Mohammed {i}" for i in range(300)]
+
+    def stopped():
+        results = pipeline.pipe(iter(items), "run_ner", threads=2)
+        next(results)
+        results.close()
+
+    def refused(method):
+        with pytest.raises(TypeError):
+            for _ in getattr(pipeline, method)([*items, None], "tokenize", threads=2):
+                pass
+
+    def read_table():
+        table = pipeline.table(items, "analyze", threads=2)
+        capsule = table.__arrow_c_stream__()
+        del capsule  # a stream never read is released with its capsule
+        table.ipc_stream()
+
+    return [
+        lambda: list(pipeline.pipe(items, "run_ner", threads=2)),
+        lambda: b"".join(pipeline.json_lines(items, "run_codeswitch", threads=2)),
+        stopped,
+        lambda: refused("pipe"),
+        lambda: refused("json_lines"),
+        read_table,
+        lambda: pytest.raises(TypeError, pipeline.table, [*items, 1], "run_ner"),
+    ]
+
+
+@pytest.mark.skipif(os.environ.get("QALAMOR_SANITIZER_RUN") == "1", reason="measured in the plain run")
+def test_batch_runs_keep_no_memory(pipeline):
+    pyarrow = pytest.importorskip("pyarrow")
+    calls = _batch_calls(pipeline)
+    calls.append(lambda: pyarrow.table(pipeline.table(["salam"] * 50, "tokenize")))
+
+    def rounds(count):
+        for _ in range(count):
+            for call in calls:
+                call()
+
+    def resident():
+        with open("/proc/self/statm") as fh:
+            return int(fh.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+    rounds(10)
+    gc.collect()
+    blocks, memory = sys.getallocatedblocks(), resident()
+    rounds(40)
+    gc.collect()
+    # One object kept per call would add 280 blocks; one copy of a batch's
+    # outcomes or columns per call, megabytes.
+    assert sys.getallocatedblocks() - blocks < 200
+    assert resident() - memory < 4 * 1024 * 1024
