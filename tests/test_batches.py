@@ -7,7 +7,6 @@ import gc
 import itertools
 import json
 import os
-import shutil
 import subprocess
 import sys
 
@@ -408,10 +407,10 @@ def test_ipc_stream_edges(pipeline, items):
 
 
 def tool():
-    found = shutil.which("qalamor")
-    if found is None:
-        pytest.skip("the qalamor tool is not installed")
-    return found
+    from test_cli import TOOL
+
+    assert TOOL, "the qalamor executable is neither next to the interpreter nor on PATH"
+    return TOOL
 
 
 @pytest.mark.parametrize(
