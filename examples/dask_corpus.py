@@ -41,6 +41,7 @@ Paths are anything fsspec understands; the workers must reach the same paths
 from __future__ import annotations
 
 import argparse
+import collections
 import contextlib
 import json
 import math
@@ -282,49 +283,85 @@ def count_line_ends(url, end):
     return count
 
 
-def process_partition(url, display, start, end, function, options, staging_url, name):
+_PIPELINE = None  # the worker process's pipeline, made on its first task
+
+
+def worker_pipeline():
+    """The standard knowledge's pipeline of this worker process, made once."""
+    global _PIPELINE
+    if _PIPELINE is None:
+        from qalamor_plus import Pipeline
+
+        _PIPELINE = Pipeline()
+    return _PIPELINE
+
+
+def process_partition(url, display, start, end, function, options, staging_url, name, threads=1):
     """Run `function` over the lines of one partition; write the part `name`
     into the staging folder under a temporary name, then rename it. Returns
     counts. Its arguments are plain values: the workers need no class of this
-    file."""
-    import qalamor
+    file.
+
+    The lines go through qalamor_plus's batch path: the function runs on
+    `threads` threads of the core without the interpreter's lock, and the core
+    writes the JSON lines itself, so no Python object is made for a result.
+    Lines that are not valid UTF-8 never reach it; their error records are put
+    back in their places between its lines."""
     from fsspec.core import url_to_fs
 
-    call = getattr(qalamor, function)
     fs, staging = url_to_fs(staging_url)
     final = f"{staging}/{name}"
     temporary = f"{final}.tmp-{uuid.uuid4().hex}"
-    lines = errors = size = 0
-    first_offset = None  # where the range's first line starts: the range may start mid-line
-    first_line = None  # line number of that line, counted when an error needs it
+    read = {"lines": 0, "errors": 0}
+    # (number of valid lines before it, its line) of each error record.
+    faults = collections.deque()
     dumps = json.JSONEncoder(ensure_ascii=False).encode
+
+    def texts():
+        first_offset = None  # where the range's first line starts: the range may start mid-line
+        first_line = None  # line number of that line, counted when an error needs it
+        valid = 0
+        for offset, raw in read_lines(url, start, end):
+            if first_offset is None:
+                first_offset = offset
+            try:
+                text = raw.decode("utf-8")
+            except UnicodeDecodeError as exc:
+                if first_line is None:
+                    first_line = count_line_ends(url, first_offset) + 1
+                record = {
+                    "error": f"{display}, line {first_line + read['lines']}, byte {exc.start + 1}: "
+                    + utf8_error(raw, exc.start)
+                }
+                faults.append((valid, (dumps(record) + "\n").encode("utf-8")))
+                read["errors"] += 1
+            else:
+                valid += 1
+                yield text
+            read["lines"] += 1
+
+    size = 0
     try:
         with fs.open(temporary, "wb") as out:
-            for offset, raw in read_lines(url, start, end):
-                if first_offset is None:
-                    first_offset = offset
-                try:
-                    text = raw.decode("utf-8")
-                except UnicodeDecodeError as exc:
-                    if first_line is None:
-                        first_line = count_line_ends(url, first_offset) + 1
-                    result = {
-                        "error": f"{display}, line {first_line + lines}, byte {exc.start + 1}: "
-                        + utf8_error(raw, exc.start)
-                    }
-                    errors += 1
+            written = 0  # valid lines written
+            for chunk in worker_pipeline().json_lines(texts(), function, threads=threads, strict=False, **options):
+                count = chunk.count(b"\n")  # JSON text never holds a raw line break
+                if faults and faults[0][0] < written + count:
+                    for i, line in enumerate(chunk.split(b"\n")[:-1]):
+                        while faults and faults[0][0] == written + i:
+                            size += out.write(faults.popleft()[1])
+                        size += out.write(line + b"\n")
                 else:
-                    result = call(text, **options)
-                data = (dumps(result) + "\n").encode("utf-8")
-                out.write(data)
-                size += len(data)
-                lines += 1
+                    size += out.write(chunk)
+                written += count
+            while faults:
+                size += out.write(faults.popleft()[1])
         fs.mv(temporary, final)
     except BaseException:
         with contextlib.suppress(Exception):
             fs.rm(temporary)
         raise
-    return {"part": name, "lines": lines, "errors": errors, "bytes": size}
+    return {"part": name, "lines": read["lines"], "errors": read["errors"], "bytes": size}
 
 
 # ---------------------------------------------------------- the run (client)

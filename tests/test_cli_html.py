@@ -401,7 +401,7 @@ def test_output_file_is_written_whole(tmp_path):
         (["analyze", "--format", "html"], "not the results of analyze --mode (none)"),
         (["analyze", "--mode", "compact", "--format", "html"], "not the results of analyze --mode 'compact'"),
         (["analyze", "--mode", "NER", "--format", "html"], "--mode: unknown mode 'NER' (did you mean 'ner'?)"),
-        (["run_ner", "--format", "xml"], "--format is jsonl or html, not 'xml'"),
+        (["run_ner", "--format", "xml"], "--format is jsonl, html or arrow, not 'xml'"),
         (["run_ner", "--max-lines", "5"], "--max-lines goes with --format html"),
         (["run_ner", "--format", "jsonl", "--max-lines", "5"], "--max-lines goes with --format html"),
         (["run_ner", "--format", "html", "--max-lines", "-1"], "--max-lines needs a whole number"),

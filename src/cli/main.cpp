@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/output/arrow_stream.hpp"
 #include "cli/output/html_view.hpp"
 #include "cli/output/output_format.hpp"
 #include "cli/output/output_sink.hpp"
@@ -169,12 +170,17 @@ int run(const Options& options, const ClosedStreams& closed) {
     const bool live = stderr_terminal && (!stdout_terminal || options.progress);
     const bool periodic = !stderr_terminal && options.progress;
     const bool summary = stderr_terminal || options.progress;
+    std::unique_ptr<OutputFormat> format;
+    if (options.format == OutputKind::html) {
+        format = html_format(html_settings(options, settings));
+    } else if (options.format == OutputKind::arrow) {
+        format = arrow_format(command_settings);
+    } else {
+        format = json_lines_format();
+    }
     const CommandRunner runner(std::move(command_settings));
     const bool counts_tokens = qalamor::api::function_info(runner.command()).counts_tokens;
     Progress progress(live, periodic, summary, known_input_size(settings.sources), counts_tokens);
-    const std::unique_ptr<OutputFormat> format = options.format == OutputKind::html
-                                                     ? html_format(html_settings(options, settings))
-                                                     : json_lines_format();
 
     const RunResult result = run_pipeline(settings, runner, *format, *sink, progress);
     switch (result.end) {

@@ -61,6 +61,14 @@ struct AnalyzeWriter {
     Ref operator()(const CodeSwitchResult& result) const { return record_dict(result); }
 };
 
+}  // namespace
+
+Ref analyze_object(const AnalyzeResult& result) {
+    return std::visit(AnalyzeWriter{}, result);
+}
+
+namespace {
+
 // ---------------------------------------------------------- the functions
 
 // Each body reads the knowledge, if at all, only once its arguments are
@@ -71,7 +79,7 @@ Ref analyze(KnowledgeSource knowledge, const Arguments& args) {
     const std::string_view phrase = args.text(0);
     const auto mode = args.optional_text(1);
     const auto fields = args.text_list(2);
-    return std::visit(AnalyzeWriter{}, analyze_phrase(phrase, knowledge.get(), mode, fields));
+    return analyze_object(analyze_phrase(phrase, knowledge.get(), mode, fields));
 }
 
 Ref run_ner(KnowledgeSource knowledge, const Arguments& args) {

@@ -6,6 +6,7 @@
 
 #include "knowledge/knowledge.hpp"
 #include "python/py_ref.hpp"
+#include "results/analyze.hpp"
 
 namespace qalamor::py {
 
@@ -22,5 +23,8 @@ struct KnowledgeSource {
 // entries taking `self`), each over the knowledge `knowledge_of(self)` gives;
 // same names, parameters, results and errors as the module's functions.
 std::span<const PyMethodDef> knowledge_method_table(const Knowledge* (*knowledge_of)(PyObject*));
+
+// What analyze returns for one of its results.
+Ref analyze_object(const AnalyzeResult& result);
 
 }  // namespace qalamor::py

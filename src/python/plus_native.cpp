@@ -22,6 +22,7 @@
 #include "python/boundary.hpp"
 #include "python/conversions.hpp"
 #include "python/entries.hpp"
+#include "python/plus/batch_objects.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
 
@@ -278,6 +279,21 @@ PyObject* knowledge_render_html(PyObject* self, PyObject* const* args, Py_ssize_
     });
 }
 
+// runner(function, threads, options, rows): a Runner over this knowledge.
+PyObject* knowledge_runner(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+    return call_entry([&] {
+        return make_runner(*reinterpret_cast<KnowledgeObject*>(self)->knowledge, args, nargs);
+    });
+}
+
+// row_sets(function, mode): the row sets of a function's table.
+PyObject* module_row_sets(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    return call_entry([&]() -> Ref {
+        if (nargs != 2) raise(PyExc_TypeError, "row_sets() takes a function and a mode");
+        return row_set_names(args[0], args[1]);
+    });
+}
+
 // names(kind): the valid names the package checks arguments against.
 PyObject* module_names(PyObject*, PyObject* arg) {
     return call_entry([&]() -> Ref {
@@ -331,6 +347,8 @@ PyMethodDef g_module_methods[] = {
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(module_nearest_name)),
      METH_FASTCALL,
      "nearest_name(text, candidates, /)\n--\n\nThe likely meant candidate, or None."},
+    {"row_sets", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(module_row_sets)),
+     METH_FASTCALL, "row_sets(function, mode, /)\n--\n\nThe row sets of a function's table."},
     {"read_text_list",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(module_read_text_list)),
      METH_FASTCALL, "read_text_list(name, data, /)\n--\n\nThe items of a plain-text list."},
@@ -359,6 +377,12 @@ Ref knowledge_type() {
             {"render_html",
              reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(knowledge_render_html)),
              METH_FASTCALL, "render_html($self, texts, function, /)\n--\n\nThe HTML page."});
+        all.push_back(
+            {"runner",
+             reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(knowledge_runner)),
+             METH_FASTCALL,
+             "runner($self, function, threads, options, rows, /)\n--\n\nA Runner over this "
+             "knowledge."});
         all.push_back({nullptr, nullptr, 0, nullptr});
         return all;
     }();
@@ -390,6 +414,7 @@ Ref create_module() {
             PyExc_ValueError, nullptr);
         if (g_knowledge_error == nullptr) throw_pending();
     }
+    add_batch_types(module.get());
     if (PyModule_AddObjectRef(module.get(), "KnowledgeError", g_knowledge_error) < 0) {
         throw_pending();
     }

@@ -283,6 +283,18 @@ constexpr OptionRow kOptions[] = {
      "  -o, --output FILE     write to FILE instead of standard output; FILE is replaced\n"
      "                        only when the run succeeds\n",
      apply_output},
+    // --format for every command, with the help of --format arrow; the row
+    // among the HTML options below does the same and gives --format html's
+    // help to the commands that draw a page.
+    {"--format",
+     {},
+     true,
+     Group::common,
+     Parameter::none,
+     "  --format arrow        an Arrow IPC stream of the results' table instead of JSON\n"
+     "                        Lines: one row per entity, token or line, with its\n"
+     "                        text_index (a line that cannot be read has no row)\n",
+     apply_format},
     {"--threads",
      {},
      true,

@@ -20,16 +20,18 @@ namespace qalamor::cli {
 inline constexpr std::size_t kDefaultMaxLineBytes = std::size_t{1} << 20;
 inline constexpr unsigned kMaxThreads = 1024;
 
-// What the output is: JSON Lines, or one HTML page (html_view.hpp) for the
-// entity and language results.
-enum class OutputKind { json_lines, html };
+// What the output is: JSON Lines, one HTML page (html_view.hpp) for the
+// entity and language results, or an Arrow IPC stream of the results' table
+// (arrow_stream.hpp).
+enum class OutputKind { json_lines, html, arrow };
 
-inline constexpr std::size_t kOutputKindCount = static_cast<std::size_t>(OutputKind::html) + 1;
+inline constexpr std::size_t kOutputKindCount = static_cast<std::size_t>(OutputKind::arrow) + 1;
 
 // The values of --format.
 inline constexpr Named<OutputKind> kOutputKindNames[] = {
     {OutputKind::json_lines, "jsonl"},
     {OutputKind::html, "html"},
+    {OutputKind::arrow, "arrow"},
 };
 static_assert(names_every_value(kOutputKindNames, kOutputKindCount));
 

@@ -23,7 +23,8 @@ return, for every input.
 from __future__ import annotations
 
 import os
-from collections.abc import Iterable, Mapping, Sequence
+from collections.abc import Callable, Iterable, Iterator, Mapping, Sequence
+from itertools import islice
 from pathlib import Path
 from typing import Any, Literal, overload
 
@@ -54,6 +55,7 @@ from qalamor_plus.records import (
     SelectedFields,
     SemanticLabel,
     StemMatch,
+    RowSet,
     Token,
     TokenAnalysis,
 )
@@ -83,6 +85,8 @@ __all__ = [
     "NormalizeMethod",
     "NormalizeResult",
     "Pipeline",
+    "ResultTable",
+    "RowSet",
     "Script",
     "SelectedFields",
     "SemanticLabel",
@@ -125,6 +129,20 @@ _SWITCHES: tuple[str, ...] = tuple(_native.names("switches"))
 _PROFILES: tuple[str, ...] = ("standard", "extended")
 _HTML_FUNCTIONS: tuple[str, ...] = ("run_ner", "run_codeswitch")
 _READING_KEYS: tuple[str, ...] = ("lang", "latin_word", "prob", "category")
+_FUNCTIONS: tuple[str, ...] = (
+    "tokenize",
+    "detect_script",
+    "normalize_arabic",
+    "arabizi_to_arabic",
+    "normalize",
+    "lookup",
+    "analyze",
+    "run_ner",
+    "run_codeswitch",
+)
+# Texts per batch handed to the threads: large enough that a batch's trip
+# through the lock is rare, small enough that little waits in memory.
+_BATCH_SIZE = 256
 
 
 def _unknown(what: str, name: object, valid: Sequence[str], argument: str) -> UnknownNameError:
@@ -502,6 +520,94 @@ class Pipeline:
         _check_names(fields, "field", _FIELDS, "fields")
         return self._knowledge.analyze(phrase, mode, fields)
 
+    # ------------------------------------------------------------ many texts at once
+
+    def _check_options(self, function: object, options: Mapping[str, Any]) -> str:
+        function = _function_name(function)
+        if function == "run_ner":
+            _check_names(options.get("labels"), "entity label", _ENTITY_LABELS, "labels")
+            config = options.get("config")
+            if isinstance(config, Mapping):
+                _check_names(list(config), "switch", _SWITCHES, "config")
+        elif function == "analyze":
+            mode = options.get("mode")
+            if mode is not None and isinstance(mode, str) and mode not in _MODES:
+                raise _unknown("mode", mode, _MODES, "mode")
+            _check_names(options.get("fields"), "field", _FIELDS, "fields")
+        return function
+
+    def pipe(self, texts: Iterable[str], function: str, *, threads: int | None = None, **options: Any) -> Iterator[Any]:
+        """``function``'s result for each of ``texts``, in order, computed on a pool of threads.
+
+        ``texts`` is any iterable of strings (a list, a generator, a pandas Series);
+        ``options`` are the function's other arguments (``labels=``, ``mode=`` ...).
+        The analysis runs on ``threads`` threads (default: the processors this process
+        may use) without the interpreter's lock; only the result objects are built
+        with it. Texts are read a batch at a time, a few batches ahead of the results
+        used, so an endless generator is fine. An item that is not a str raises
+        ``TypeError`` naming its index once the results before it are given; leaving
+        the loop early (``break``) or an exception stops the threads.
+        """
+        _iterable_texts(texts)
+        name = self._check_options(function, options)
+        runner = self._knowledge.runner(name, _thread_count(threads), options, None)
+        return _pipe_results(runner, texts)
+
+    def json_lines(
+        self,
+        texts: Iterable[str],
+        function: str,
+        *,
+        threads: int | None = None,
+        strict: bool = True,
+        **options: Any,
+    ) -> Iterator[bytes]:
+        """``function``'s results over ``texts`` as JSON Lines, a batch of lines at a time.
+
+        The same run as ``pipe``, with each result written by the core as
+        ``json.dumps(result, ensure_ascii=False) + "\\n"`` (UTF-8), the lines the
+        command-line tool writes: no Python object is made for any result. Joined,
+        the chunks have one line per text, in order. ``strict=False`` takes the
+        options as the ``qalamor`` module does (an unknown label, mode or field is
+        ignored) instead of raising ``UnknownNameError``.
+        """
+        _iterable_texts(texts)
+        name = self._check_options(function, options) if strict else _function_name(function)
+        runner = self._knowledge.runner(name, _thread_count(threads), options, None)
+        return _run_batches(runner, texts, runner.take_json)
+
+    def table(
+        self,
+        texts: Iterable[str],
+        function: str,
+        *,
+        threads: int | None = None,
+        rows: RowSet | None = None,
+        **options: Any,
+    ) -> ResultTable:
+        """``function``'s results over ``texts`` as Arrow data (a ``ResultTable``).
+
+        One row per entity for ``run_ner`` (and ``analyze`` with ``mode="ner"``), per
+        token for ``tokenize``, ``analyze`` and ``run_codeswitch``, per text for the
+        other functions; each row carries ``text_index``. ``rows`` picks another set
+        of rows where a function has several: ``"tokens"`` (the token tags) for
+        ``run_ner``, ``"spans"`` or ``"stats"`` for ``run_codeswitch``. The rows are
+        built from the analysis directly, on ``threads`` threads as in ``pipe``, with
+        no Python object per row. The README lists every table's columns.
+        """
+        _iterable_texts(texts)
+        name = self._check_options(function, options)
+        mode = options.get("mode") if name == "analyze" else None
+        choices = tuple(_native.row_sets(name, mode if isinstance(mode, str) else None))
+        if rows is None:
+            rows = choices[0]
+        elif rows not in choices:
+            raise _unknown("rows", rows, choices, "rows")
+        runner = self._knowledge.runner(name, _thread_count(threads), options, rows)
+        for _ in _run_batches(runner, texts, runner.take_rows):
+            pass
+        return ResultTable(runner.table(), name, rows)
+
     # --------------------------------------------------------------- the HTML view
 
     def render_html(self, texts: Iterable[str], function: HtmlFunction = "run_ner") -> HtmlView:
@@ -513,3 +619,132 @@ class Pipeline:
         if function not in _HTML_FUNCTIONS:
             raise _unknown("function", function, _HTML_FUNCTIONS, "function")
         return HtmlView(self._knowledge.render_html(_string_items("texts", texts), function))
+
+
+class ResultTable:
+    """Rows of results as Arrow data, made by ``Pipeline.table``.
+
+    Read it with any library of the Arrow PyCapsule interface, without a copy:
+    ``pyarrow.table(t)``, ``polars.DataFrame(t)`` (or ``polars.from_arrow(t)``),
+    ``duckdb.sql("select * from t")`` (through ``pyarrow``), ``pandas`` through
+    ``pyarrow.table(t).to_pandas()``. Every row carries ``text_index``, the position
+    of its text in the input. The table can be read any number of times.
+    """
+
+    __slots__ = ("_table", "function", "rows")
+
+    def __init__(self, table: _native.Table, function: str, rows: RowSet) -> None:
+        self._table = table
+        self.function = function
+        self.rows: RowSet = rows
+
+    def __arrow_c_stream__(self, requested_schema: object | None = None) -> object:
+        return self._table.__arrow_c_stream__(requested_schema)
+
+    def __arrow_c_schema__(self) -> object:
+        return self._table.__arrow_c_schema__()
+
+    def ipc_stream(self) -> bytes:
+        """The rows as an Arrow IPC stream (what ``pyarrow.ipc.open_stream`` and
+        ``polars.read_ipc_stream`` read, and the command-line tool's ``--format arrow``
+        writes), made by qalamor itself."""
+        return self._table.ipc_stream()
+
+    @property
+    def num_rows(self) -> int:
+        """The number of rows."""
+        return self._table.num_rows
+
+    def __len__(self) -> int:
+        return self._table.num_rows
+
+    @property
+    def column_names(self) -> list[str]:
+        """The names of the columns, ``text_index`` first."""
+        return self._table.column_names
+
+    @property
+    def nbytes(self) -> int:
+        """The bytes of the table's Arrow buffers."""
+        return self._table.nbytes
+
+    def __repr__(self) -> str:
+        return (
+            f"<qalamor_plus.ResultTable {self.function} {self.rows}: {self.num_rows} rows, "
+            f"columns {', '.join(self.column_names)}>"
+        )
+
+
+def _bad_text(item: object, index: int) -> Exception:
+    """The error for the item at ``index`` of ``texts`` that is not a text the functions take."""
+    if not isinstance(item, str):
+        return TypeError(f"'texts' item at index {index} must be a str, not {type(item).__name__}")
+    try:
+        item.encode("utf-8")
+    except UnicodeEncodeError as error:
+        error.add_note(f"in 'texts' item at index {index}")
+        return error
+    return TypeError(f"'texts' item at index {index} cannot be read")  # pragma: no cover
+
+
+def _run_batches(runner: _native.Runner, texts: Iterable[str], take: Callable[[], Any]) -> Iterator[Any]:
+    """Feeds ``texts`` to ``runner`` a batch at a time and yields ``take()`` once per batch, in order.
+
+    At most one batch more than the runner has threads is in flight, so an endless
+    iterable is read only as fast as its results are used. Closing the generator (a
+    ``break`` in the consumer) or an exception stops the runner's threads.
+    """
+    iterator = iter(texts)
+    try:
+        limit = runner.threads + 1
+        in_flight = 0
+        position = 0
+        failure: Exception | None = None
+        exhausted = False
+        while True:
+            while not exhausted and failure is None and in_flight < limit:
+                batch = list(islice(iterator, _BATCH_SIZE))
+                if len(batch) < _BATCH_SIZE:
+                    exhausted = True
+                if not batch:
+                    break
+                accepted = runner.submit(batch)
+                if accepted:
+                    in_flight += 1
+                if accepted < len(batch):
+                    failure = _bad_text(batch[accepted], position + accepted)
+                position += accepted
+            if in_flight == 0:
+                break
+            yield take()
+            in_flight -= 1
+        if failure is not None:
+            raise failure
+    finally:
+        runner.close()
+
+
+def _pipe_results(runner: _native.Runner, texts: Iterable[str]) -> Iterator[Any]:
+    for results in _run_batches(runner, texts, runner.take):
+        yield from results
+
+
+def _thread_count(threads: object) -> int:
+    if threads is None:
+        return max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1))
+    if isinstance(threads, bool) or not isinstance(threads, int):
+        raise TypeError(f"'threads' must be an int or None, not {type(threads).__name__}")
+    if threads < 1:
+        raise ValueError(f"'threads' must be at least 1, not {threads}")
+    return threads
+
+
+def _function_name(function: object) -> str:
+    if not isinstance(function, str) or function not in _FUNCTIONS:
+        raise _unknown("function", function, _FUNCTIONS, "function")
+    return function
+
+
+def _iterable_texts(texts: object) -> None:
+    if isinstance(texts, (str, bytes)) or not isinstance(texts, Iterable):
+        raise TypeError(f"'texts' must be an iterable of strings, not {type(texts).__name__}")

@@ -37,6 +37,7 @@ __all__ = [
     "NerTokenTag",
     "NormalizeMethod",
     "NormalizeResult",
+    "RowSet",
     "Script",
     "SelectedFields",
     "SemanticLabel",
@@ -353,3 +354,7 @@ KnowledgeProfile: TypeAlias = Literal["standard", "extended"]
 
 HtmlFunction: TypeAlias = Literal["run_ner", "run_codeswitch"]
 """The functions whose results ``Pipeline.render_html`` draws."""
+
+RowSet: TypeAlias = Literal["texts", "tokens", "entities", "spans", "stats"]
+"""What one row of a ``Pipeline.table`` is: a text, a token, an entity, a run of one
+language, or a text's language shares."""
