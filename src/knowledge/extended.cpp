@@ -1,10 +1,16 @@
 #include "knowledge/extended.hpp"
 
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "knowledge/build.hpp"
+#include "knowledge/extended_arabizi.hpp"
+#include "resources/extended_arabizi_data.hpp"
 #include "resources/extended_data.hpp"
+#include "resources/extended_words_data.hpp"
 
 namespace qalamor {
 
@@ -13,6 +19,53 @@ namespace {
 std::vector<std::string> items(ExtendedList list) {
     const embedded::StringList& source = embedded::extended_lists[static_cast<std::size_t>(list)];
     return std::vector<std::string>(source.begin(), source.end());
+}
+
+std::span<const std::string_view> words(ExtendedWords list) {
+    const embedded::StringList& source =
+        embedded::extended_words_lists[static_cast<std::size_t>(list)];
+    return {source.begin(), source.end()};
+}
+
+// The Arabizi part: the extended dictionary on top of the standard one, the
+// Darija words as lexicon entries (where the standard lexicon has none), and
+// the reader of the words outside the dictionary, which chooses among
+// spellings by the known words.
+void add_arabizi(KnowledgeSources& sources) {
+    ExtendedArabiziLists lists;
+    for (std::size_t k = 0; k < embedded::extended_arabizi_size; ++k) {
+        const std::string_view word = embedded::extended_arabizi[k].key;
+        const std::string_view arabic = embedded::extended_arabizi[k].value;
+        sources.arabizi.emplace_back(word, arabic);
+        lists.known_words.push_back(arabic);
+    }
+    const Lexicon& standard = standard_knowledge().lexicon;
+    for (const auto& [list, category] : {std::pair{ExtendedWords::darija_verbs, "common_verbs"},
+                                         std::pair{ExtendedWords::darija_words, "darija_words"}}) {
+        for (std::string_view word : words(list)) {
+            lists.known_words.push_back(word);
+            if (standard.find(word)) continue;
+            sources.lexicon.emplace_back(
+                std::string(word),
+                std::vector<LexiconReading>{{"darija", std::nullopt, 100.0, category}});
+        }
+    }
+    standard.for_each([&](std::string_view key, std::span<const Entry>) {
+        lists.known_words.push_back(key);
+    });
+    for (ExtendedList list : {ExtendedList::person_names, ExtendedList::place_names}) {
+        const embedded::StringList& names =
+            embedded::extended_lists[static_cast<std::size_t>(list)];
+        lists.known_words.insert(lists.known_words.end(), names.begin(), names.end());
+    }
+    const auto latin = [&](ExtendedWords list) {
+        const auto items = words(list);
+        return std::vector<std::string_view>(items.begin(), items.end());
+    };
+    lists.french = latin(ExtendedWords::french);
+    lists.english = latin(ExtendedWords::english);
+    lists.spanish = latin(ExtendedWords::spanish);
+    sources.arabizi_reader = std::make_shared<const ExtendedArabizi>(lists);
 }
 
 std::shared_ptr<const Knowledge> make_extended() {
@@ -27,6 +80,7 @@ std::shared_ptr<const Knowledge> make_extended() {
         for (std::string& name : items(list)) sources.organisations.push_back(std::move(name));
     }
     sources.nationality_words = items(ExtendedList::nationality_words);
+    add_arabizi(sources);
     return build_knowledge(sources);
 }
 

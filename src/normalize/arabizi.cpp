@@ -113,25 +113,6 @@ inline bool doubles(char ch) noexcept {
     }
 }
 
-// Tokens copied as they are instead of being transliterated: addresses and
-// plain numbers.
-bool keep_as_is(std::string_view token) noexcept {
-    if (has_web_address_prefix(token) || has_email_shape(token)) return true;
-    if (all_ascii_digits(token)) return true;
-    const std::size_t dot = token.find('.');
-    // One "." between two (possibly empty) runs of ASCII digits.
-    return dot != std::string_view::npos && token.find('.', dot + 1) == std::string_view::npos &&
-           all_ascii_digits(token.substr(0, dot)) && all_ascii_digits(token.substr(dot + 1));
-}
-
-// Arabic forms of the punctuation marks that have one.
-std::string_view punctuation_piece(std::string_view token) noexcept {
-    if (token == ",") return "\u060C";
-    if (token == ";") return "\u061B";
-    if (token == "?") return "\u061F";
-    return token;
-}
-
 // A piece made of one punctuation character is attached to the text before it.
 bool attaches(std::string_view piece) noexcept {
     if (piece.empty() || piece.size() > 4) return false;
@@ -141,6 +122,22 @@ bool attaches(std::string_view piece) noexcept {
 }
 
 }  // namespace
+
+bool keep_as_is(std::string_view token) noexcept {
+    if (has_web_address_prefix(token) || has_email_shape(token)) return true;
+    if (all_ascii_digits(token)) return true;
+    const std::size_t dot = token.find('.');
+    // One "." between two (possibly empty) runs of ASCII digits.
+    return dot != std::string_view::npos && token.find('.', dot + 1) == std::string_view::npos &&
+           all_ascii_digits(token.substr(0, dot)) && all_ascii_digits(token.substr(dot + 1));
+}
+
+std::string_view punctuation_piece(std::string_view token) noexcept {
+    if (token == ",") return "\u060C";
+    if (token == ";") return "\u061B";
+    if (token == "?") return "\u061F";
+    return token;
+}
 
 ArabiziDictionary ArabiziDictionary::embedded_document() noexcept {
     ArabiziDictionary dictionary;
@@ -235,6 +232,40 @@ std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& di
             piece = token.text;
         } else {
             word = transliterate_word(token.text);
+            piece = word;
+        }
+        if (!first && !attaches(piece)) out.push_back(' ');
+        out.append(piece);
+        first = false;
+    }
+    return out;
+}
+
+std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary,
+                              const ArabiziReader* reader) {
+    if (reader == nullptr) return arabizi_to_arabic(text, dictionary);
+    if (text.empty()) return {};
+
+    const std::vector<Token> tokens = tokenize(text);
+    std::string out;
+    out.reserve(text.size() * 2);
+    std::string lowered;
+    std::string word;  // owns the current piece when it is read
+    bool first = true;
+    for (const Token& token : tokens) {
+        std::string_view piece;
+        lowered.assign(token.text);
+        for (char& ch : lowered) {
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        }
+        if (token.is_punct) {
+            piece = punctuation_piece(token.text);
+        } else if (const auto found = dictionary.find(lowered)) {
+            piece = *found;
+        } else if (keep_as_is(token.text) || reader->foreign(token.text) != Language::unknown) {
+            piece = token.text;
+        } else {
+            word = reader->word(token.text);
             piece = word;
         }
         if (!first && !attaches(piece)) out.push_back(' ');

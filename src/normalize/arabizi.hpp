@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "resources/word_map.hpp"
+#include "router/language.hpp"
 
 namespace qalamor {
 
@@ -55,10 +56,42 @@ class ArabiziDictionary {
     bool embedded_ = false;
 };
 
+// A reading of Arabizi that takes the place of the letter table: a knowledge
+// may hold one (the extended knowledge does); without one, the letter table
+// is used.
+class ArabiziReader {
+  public:
+    ArabiziReader() = default;
+    ArabiziReader(const ArabiziReader&) = delete;
+    ArabiziReader& operator=(const ArabiziReader&) = delete;
+    virtual ~ArabiziReader() = default;
+
+    // The Arabic-script form of one word token as written (in any case),
+    // which is neither a dictionary word nor a number or address.
+    virtual std::string word(std::string_view token) const = 0;
+    // Language::fr, en or es when `token` is a French, English or Spanish
+    // word in its own spelling, which is kept as it is; Language::unknown
+    // otherwise.
+    virtual Language foreign(std::string_view token) const = 0;
+};
+
 // Letter-by-letter rewriting of one (lowercased) token.
 std::string transliterate_word(std::string_view token);
 
 // Rewrites `text`, reading known words from `dictionary`.
 std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary);
+
+// Rewrites `text` with `reader` in place of the letter table when it is not
+// null: dictionary words (looked up in lower case), numbers, addresses and
+// punctuation as above, foreign words kept, every other word read by `reader`.
+std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary,
+                              const ArabiziReader* reader);
+
+// Tokens copied as they are instead of being transliterated: addresses and
+// plain numbers.
+bool keep_as_is(std::string_view token) noexcept;
+
+// The Arabic form of a punctuation token (",", ";" and "?" have one).
+std::string_view punctuation_piece(std::string_view token) noexcept;
 
 }  // namespace qalamor

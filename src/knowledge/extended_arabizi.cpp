@@ -1,0 +1,763 @@
+#include "knowledge/extended_arabizi.hpp"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <utility>
+
+#include "normalize/arabic.hpp"
+#include "unicode/utf8.hpp"
+
+namespace qalamor {
+
+namespace {
+
+// ------------------------------------------------------------- the letters
+
+// One letter of the word as read: a lower-case ASCII letter or digit, and
+// whether it was written as a capital.
+struct Letter {
+    char ch;
+    bool upper;
+};
+
+bool is_vowel(char ch) noexcept {
+    return ch == 'a' || ch == 'e' || ch == 'i' || ch == 'o' || ch == 'u' || ch == 'E';
+}
+
+// The letters of `token`, accented Latin vowels and ç read as their plain
+// letters ('E' stands for é, è and ê, read as a long vowel at the end of a
+// word); false when the token holds anything else outside ASCII.
+bool read_letters(std::string_view token, std::vector<Letter>& out) {
+    out.clear();
+    for (std::size_t pos = 0; pos < token.size();) {
+        const auto byte = static_cast<unsigned char>(token[pos]);
+        if (byte < 0x80) {
+            ++pos;
+            char ch = static_cast<char>(byte);
+            const bool upper = ch >= 'A' && ch <= 'Z';
+            if (upper) ch = static_cast<char>(ch - 'A' + 'a');
+            if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
+                out.push_back({ch, upper});
+            } else if (ch != '\'' && ch != '-') {
+                return false;
+            }
+            continue;
+        }
+        const char32_t cp = unicode::decode_next(token, pos);
+        char plain = 0;
+        switch (cp) {
+            case U'é': case U'è': case U'ê': case U'ë': case U'É': case U'È':
+                plain = 'E';
+                break;
+            case U'à': case U'â': case U'À': case U'Â':
+                plain = 'a';
+                break;
+            case U'î': case U'ï':
+                plain = 'i';
+                break;
+            case U'ô': case U'ö':
+                plain = 'o';
+                break;
+            case U'ù': case U'û': case U'ü':
+                plain = 'u';
+                break;
+            case U'ç': case U'Ç':
+                plain = 's';
+                break;
+            default:
+                return false;
+        }
+        out.push_back({plain, false});
+    }
+    return !out.empty();
+}
+
+// ------------------------------------------------------------- the units
+
+// One sound of the word with the Arabic spellings it may have, the usual one
+// first. A unit whose spellings are all vowel letters or hamzas has no place
+// in the consonant skeleton.
+struct Unit {
+    std::array<std::u32string_view, 6> spellings{};
+    std::uint8_t count = 0;
+    bool vowel = false;
+};
+
+Unit unit(std::initializer_list<std::u32string_view> spellings, bool vowel = false) {
+    Unit u;
+    for (std::u32string_view s : spellings) u.spellings[u.count++] = s;
+    u.vowel = vowel;
+    return u;
+}
+
+// The class of an Arabic letter in the skeleton: letters that Arabizi writes
+// alike share a class; 0 for the letters that have no place in it.
+char32_t letter_class(char32_t cp) noexcept {
+    switch (cp) {
+        case U'ا': case U'أ': case U'إ': case U'آ': case U'ء': case U'ؤ': case U'ئ':
+        case U'و': case U'ي': case U'ى': case U'ة':
+            return 0;
+        case U'ط': case U'ث':
+            return U'ت';
+        case U'ض': case U'ذ': case U'ظ':
+            return U'د';
+        case U'ص':
+            return U'س';
+        case U'ح':
+            return U'ه';
+        case U'ڭ': case U'ق': case U'ج': case U'غ': case U'گ':
+            return U'ك';
+        default:
+            break;
+    }
+    // Diacritics and the tatweel.
+    if ((cp >= 0x064B && cp <= 0x0652) || cp == 0x0640 || cp == 0x0670) return 0;
+    return cp;
+}
+
+// Strips diacritics and the tatweel from an Arabic-script word.
+std::u32string plain_letters(std::string_view text) {
+    std::u32string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t cp = unicode::decode_next(text, pos);
+        if ((cp >= 0x064B && cp <= 0x0652) || cp == 0x0640 || cp == 0x0670) continue;
+        out.push_back(cp);
+    }
+    return out;
+}
+
+std::u32string skeleton_of(std::u32string_view letters) {
+    std::u32string out;
+    for (char32_t cp : letters) {
+        const char32_t c = letter_class(cp);
+        if (c != 0 && (out.empty() || out.back() != c)) out.push_back(c);
+    }
+    return out;
+}
+
+bool is_sun(char ch) noexcept {
+    switch (ch) {
+        case 't': case 'd': case 'r': case 'z': case 's': case 'n': case 'l': case 'c': case 'x':
+        case 'j':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The length of the consonant written by letters[i...]: 2 for kh, gh, ch, sh,
+// 1 otherwise.
+std::size_t consonant_length(const std::vector<Letter>& w, std::size_t i, std::size_t end) {
+    if (i + 1 < end && w[i + 1].ch == 'h') {
+        const char c = w[i].ch;
+        if (c == 'k' || c == 'g' || c == 'c' || c == 's') return 2;
+    }
+    return 1;
+}
+
+bool same_consonant(const std::vector<Letter>& w, std::size_t a, std::size_t b,
+                    std::size_t length, std::size_t end) {
+    if (b + length > end) return false;
+    for (std::size_t k = 0; k < length; ++k) {
+        if (w[a + k].ch != w[b + k].ch) return false;
+    }
+    return true;
+}
+
+// How the end of a word reads a final "a".
+enum class FinalA { feminine, plain };
+
+// The units of letters [begin, end) of `w`. `verb` says the word carries a
+// verb prefix (its final "a" is then alef). `cased` that the word mixes
+// capitals and small letters (capital t s d z are then emphatic).
+void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end, bool verb,
+                bool cased, std::vector<Unit>& units) {
+    units.clear();
+    // Whether the word has a vowel before its last letter: a word without
+    // one (mcha, bgha, hna) ends in alef.
+    bool inner_vowel = false;
+    for (std::size_t i = begin; i + 1 < end; ++i) inner_vowel = inner_vowel || is_vowel(w[i].ch);
+    for (std::size_t i = begin; i < end;) {
+        const Letter l = w[i];
+        const bool first = i == begin;
+        const char c = l.ch;
+        if (is_vowel(c)) {
+            // A run of one vowel letter reads as one vowel (aa, ee, ii, oo, ou).
+            std::size_t j = i + 1;
+            if (c == 'o' && j < end && w[j].ch == 'u') ++j;
+            while (j < end && w[j].ch == c) ++j;
+            const bool long_run = j - i > 1 && !(c == 'o' && j - i == 2 && w[i + 1].ch == 'u');
+            const bool last = j == end;
+            switch (c) {
+                case 'a':
+                    if (first) {
+                        units.push_back(unit({U"ا", U"أ", U"آ", U""}, true));
+                    } else if (last && !long_run) {
+                        const char before = w[i - 1].ch;
+                        const char before2 = i >= begin + 2 ? w[i - 2].ch : 0;
+                        bool plain = verb || !inner_vowel;
+                        plain = plain || ((before == 'h' || before == 'n') && !is_vowel(before2) &&
+                                          before2 != 'c' && before2 != 's' && before2 != 'k' &&
+                                          before2 != 'g');
+                        plain = plain || (before == 'y' && before2 != 'i' && !is_vowel(before2) &&
+                                          before2 != 0);
+                        plain = plain || before == 'w';
+                        if (plain) {
+                            units.push_back(unit({U"ا", U"ى", U"ة"}, true));
+                        } else {
+                            units.push_back(unit({U"ة", U"ا", U"ى"}, true));
+                        }
+                    } else {
+                        units.push_back(unit({U"ا", U""}, true));
+                    }
+                    break;
+                case 'e':
+                    if (long_run) {
+                        units.push_back(unit({U"ي", U""}, true));
+                    } else if (first) {
+                        units.push_back(unit({U"", U"ا", U"إ", U"أ"}, true));
+                    } else if (last) {
+                        units.push_back(unit({U"", U"ة", U"ي", U"ا"}, true));
+                    } else {
+                        units.push_back(unit({U"", U"ي", U"ا"}, true));
+                    }
+                    break;
+                case 'E':
+                    if (last) {
+                        units.push_back(unit({U"ي", U""}, true));
+                    } else {
+                        units.push_back(unit({U"", U"ي", U"ا"}, true));
+                    }
+                    break;
+                case 'i':
+                    if (first) {
+                        // i before two consonants is the verb prefix y- (imken).
+                        const bool cluster = j + 1 < end && !is_vowel(w[j].ch) &&
+                                             !is_vowel(w[j + consonant_length(w, j, end)].ch);
+                        if (cluster) {
+                            units.push_back(unit({U"ي", U"إ", U"ا", U""}, true));
+                        } else {
+                            units.push_back(unit({U"إ", U"ي", U"ا", U""}, true));
+                        }
+                    } else if (last) {
+                        units.push_back(unit({U"ي", U"ى"}, true));
+                    } else {
+                        units.push_back(unit({U"ي", U""}, true));
+                    }
+                    break;
+                default:  // o, u, ou
+                    if (first) {
+                        units.push_back(unit({U"و", U"أو", U"أ", U""}, true));
+                    } else if (last) {
+                        units.push_back(unit({U"و"}, true));
+                    } else {
+                        units.push_back(unit({U"و", U""}, true));
+                    }
+                    break;
+            }
+            i = j;
+            continue;
+        }
+        if (c == '2') {
+            const char next = i + 1 < end ? w[i + 1].ch : 0;
+            const char prev = first ? 0 : w[i - 1].ch;
+            if (first) {
+                units.push_back(unit({U"أ", U"إ", U"ا", U""}, true));
+            } else if (i + 1 == end) {
+                units.push_back(unit({U"ء", U"ئ", U"أ", U""}, true));
+            } else if (next == 'o' || next == 'u') {
+                units.push_back(unit({U"ؤ", U"ء", U"أ", U"ئ", U""}, true));
+            } else if (next == 'i' || next == 'e' || prev == 'i') {
+                units.push_back(unit({U"ئ", U"ء", U"أ", U"إ", U""}, true));
+            } else {
+                units.push_back(unit({U"أ", U"ء", U"ئ", U"ؤ", U"ا", U""}, true));
+            }
+            ++i;
+            continue;
+        }
+        // A consonant, written once however often it is repeated.
+        const std::size_t length = consonant_length(w, i, end);
+        std::size_t j = i + length;
+        bool upper = l.upper;
+        while (same_consonant(w, i, j, length, end)) {
+            upper = upper || w[j].upper;
+            j += length;
+        }
+        const bool doubled = j - i > length;
+        const bool emphatic = upper && (cased || doubled);
+        if (first && doubled && (is_sun(c) || length == 2) && c != 'l' && end - j >= 1) {
+            // The article before a sun letter: ddar, chchems, nnas.
+            units.push_back(unit({U"ال", U""}, true));
+        } else if (first && doubled && c == 'l') {
+            units.push_back(unit({U"ال", U""}, true));
+        }
+        if (length == 2) {
+            switch (c) {
+                case 'k':
+                    units.push_back(unit({U"خ"}));
+                    break;
+                case 'g':
+                    units.push_back(unit({U"غ", U"ڭ"}));
+                    break;
+                default:
+                    units.push_back(unit({U"ش"}));
+                    break;
+            }
+            i = j;
+            continue;
+        }
+        switch (c) {
+            case 'b':
+            case 'p':
+                units.push_back(unit({U"ب"}));
+                break;
+            case 'c': {
+                const char next = j < end ? w[j].ch : 0;
+                if (next == 'e' || next == 'i' || next == 'E') {
+                    units.push_back(unit({U"س", U"ص"}));
+                } else {
+                    units.push_back(unit({U"ك", U"ق"}));
+                }
+                break;
+            }
+            case 'd':
+                if (emphatic) {
+                    units.push_back(unit({U"ض", U"ظ", U"د"}));
+                } else if (upper && first) {
+                    units.push_back(unit({U"د", U"ض", U"ظ", U"ذ"}));
+                } else {
+                    units.push_back(unit({U"د", U"ض", U"ذ", U"ظ"}));
+                }
+                break;
+            case 'f':
+            case 'v':
+                units.push_back(unit({U"ف"}));
+                break;
+            case 'g':
+                units.push_back(unit({U"ڭ", U"ج", U"ق", U"غ"}));
+                break;
+            case 'h':
+            case '8':
+                units.push_back(unit({U"ه", U"ح"}));
+                break;
+            case 'j':
+                units.push_back(unit({U"ج"}));
+                break;
+            case 'k':
+                units.push_back(unit({U"ك", U"ق"}));
+                break;
+            case 'l':
+                units.push_back(unit({U"ل"}));
+                break;
+            case 'm':
+                units.push_back(unit({U"م"}));
+                break;
+            case 'n':
+                units.push_back(unit({U"ن"}));
+                break;
+            case 'q':
+            case '9':
+                units.push_back(unit({U"ق", U"ڭ"}));
+                break;
+            case 'r':
+                units.push_back(unit({U"ر"}));
+                break;
+            case 's':
+                units.push_back(emphatic ? unit({U"ص", U"س"}) : unit({U"س", U"ص"}));
+                break;
+            case 't':
+                units.push_back(emphatic ? unit({U"ط", U"ت"}) : unit({U"ت", U"ط", U"ث"}));
+                break;
+            case 'w':
+                units.push_back(unit({U"و"}, true));
+                break;
+            case 'x':
+                units.push_back(unit({U"ش"}));
+                break;
+            case 'y':
+                units.push_back(unit({U"ي"}, true));
+                break;
+            case 'z':
+                units.push_back(emphatic ? unit({U"ظ", U"ض"}) : unit({U"ز"}));
+                break;
+            case '3':
+                units.push_back(unit({U"ع"}));
+                break;
+            case '4':
+                units.push_back(unit({U"ض", U"ظ"}));
+                break;
+            case '5':
+                units.push_back(unit({U"خ"}));
+                break;
+            case '6':
+                units.push_back(unit({U"ط"}));
+                break;
+            case '7':
+                units.push_back(unit({U"ح"}));
+                break;
+            default: {  // 0 and 1
+                const char32_t digit = static_cast<unsigned char>(c);
+                Unit u;
+                u.spellings[0] = digit == U'0' ? U"0" : U"1";
+                u.count = 1;
+                units.push_back(u);
+                break;
+            }
+        }
+        i = j;
+    }
+}
+
+std::u32string units_skeleton(const std::vector<Unit>& units) {
+    std::u32string out;
+    for (const Unit& u : units) {
+        if (u.vowel) continue;
+        for (char32_t cp : u.spellings[0]) {
+            const char32_t c = letter_class(cp);
+            if (c != 0 && (out.empty() || out.back() != c)) out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void append_default(const std::vector<Unit>& units, std::u32string& out) {
+    for (const Unit& u : units) out.append(u.spellings[0]);
+}
+
+constexpr unsigned kNoMatch = std::numeric_limits<unsigned>::max();
+
+// The fewest departures from the usual spellings with which `units` spell
+// `word`, or kNoMatch. A consonant written twice in the word (with or
+// without a shadda) may stand for one unit.
+unsigned match_cost(const std::vector<Unit>& units, std::u32string_view word) {
+    const std::size_t n = word.size();
+    std::array<unsigned, 40> cost{};
+    std::array<unsigned, 40> next{};
+    if (n + 1 > cost.size()) return kNoMatch;
+    cost.fill(kNoMatch);
+    cost[0] = 0;
+    for (const Unit& u : units) {
+        next.fill(kNoMatch);
+        for (std::size_t pos = 0; pos <= n; ++pos) {
+            if (cost[pos] == kNoMatch) continue;
+            for (std::uint8_t k = 0; k < u.count; ++k) {
+                const std::u32string_view s = u.spellings[k];
+                if (word.substr(pos, s.size()) != s) continue;
+                const unsigned c = cost[pos] + (k == 0 ? 0 : 1);
+                std::size_t end = pos + s.size();
+                if (c < next[end]) next[end] = c;
+                // A doubled consonant letter.
+                if (!u.vowel && s.size() == 1 && end < n && word[end] == s[0] && c < next[end + 1]) {
+                    next[end + 1] = c;
+                }
+            }
+        }
+        cost = next;
+    }
+    return cost[n];
+}
+
+struct Affix {
+    std::string_view latin;
+    std::u32string_view arabic;
+};
+
+// Proclitics, tried in this order at each stage.
+constexpr Affix kConjunctions[] = {{"w", U"و"}, {"ou", U"و"}, {"o", U"و"}};
+constexpr Affix kPrepositions[] = {{"fe", U"ف"}, {"f", U"ف"}, {"be", U"ب"}, {"b", U"ب"},
+                                   {"l", U"ل"},  {"d", U"د"}, {"ke", U"ك"}};
+constexpr Affix kNegations[] = {{"ma", U"ما"}, {"m", U"ما"}};
+constexpr Affix kArticles[] = {{"el", U"ال"}, {"al", U"ال"}, {"l", U"ال"}};
+constexpr Affix kVerbPrefixes[] = {{"ka", U"ك"},  {"ta", U"ت"},  {"k", U"ك"},  {"t", U"ت"},
+                                   {"gha", U"غا"}, {"gh", U"غ"}, {"a", U"ا"}};
+// Enclitics, tried longest first.
+constexpr Affix kSuffixes[] = {{"hom", U"هم"}, {"hum", U"هم"}, {"kom", U"كم"}, {"ha", U"ها"},
+                               {"na", U"نا"},  {"ni", U"ني"},  {"ek", U"ك"},   {"ik", U"يك"},
+                               {"k", U"ك"},    {"h", U"ه"},    {"o", U"و"},    {"ou", U"و"}};
+
+bool starts_with(const std::vector<Letter>& w, std::size_t at, std::size_t end,
+                 std::string_view text) {
+    if (at + text.size() > end) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (w[at + k].ch != text[k]) return false;
+    }
+    return true;
+}
+
+bool ends_with(const std::vector<Letter>& w, std::size_t begin, std::size_t end,
+               std::string_view text) {
+    return end - begin >= text.size() && starts_with(w, end - text.size(), end, text);
+}
+
+
+// A word being read: its letters and the search for the best reading.
+class WordReading {
+  public:
+    WordReading(const ExtendedArabizi& reader, std::vector<Letter> letters, bool cased)
+        : reader_(reader), w_(std::move(letters)), cased_(cased) {}
+
+    // The best reading: a known word with its clitics, or the rules' own.
+    std::string read() {
+        const std::size_t n = w_.size();
+        std::u32string prefix;
+        if (find(0, n, false, prefix, 0)) return unicode::encode(best_);
+        return unicode::encode(fallback());
+    }
+
+  private:
+    // Looks letters [begin, end) up as a known word, then with the remaining
+    // stages of proclitics (0 conjunction, 1 preposition, 2 negation,
+    // 3 article, 4 verb prefix) and then an enclitic. On success best_ holds
+    // `prefix` and the reading.
+    bool find(std::size_t begin, std::size_t end, bool verb, std::u32string& prefix,
+              int stage) {
+        if (end - begin < 2) return false;
+        if (lookup(begin, end, verb, prefix, U"")) return true;
+        const auto stage_affixes = [&](int s) -> std::span<const Affix> {
+            switch (s) {
+                case 0: return kConjunctions;
+                case 1: return kPrepositions;
+                case 2: return kNegations;
+                case 3: return kArticles;
+                default: return kVerbPrefixes;
+            }
+        };
+        for (int s = stage; s < 5; ++s) {
+            for (const Affix& affix : stage_affixes(s)) {
+                if (!starts_with(w_, begin, end, affix.latin)) continue;
+                const std::size_t rest = begin + affix.latin.size();
+                if (end - rest < 2) continue;
+                if (s == 4) {
+                    // A verb prefix stands before n, t or y.
+                    const char c = w_[rest].ch;
+                    if (c != 'n' && c != 't' && c != 'y') continue;
+                }
+                if (s == 0 && is_vowel(w_[rest].ch) && affix.latin != "w") continue;
+                std::size_t stop = end;
+                std::u32string_view tail;
+                if (s == 2) {
+                    // The negation closes with ch (or sh, x), which is often left out.
+                    if (ends_with(w_, rest, end, "ch") || ends_with(w_, rest, end, "sh")) {
+                        stop = end - 2;
+                        tail = U"ش";
+                    } else if (ends_with(w_, rest, end, "x")) {
+                        stop = end - 1;
+                        tail = U"ش";
+                    } else if (affix.latin == "m") {
+                        continue;
+                    }
+                }
+                const std::size_t size = prefix.size();
+                prefix.append(affix.arabic);
+                const bool found = tail.empty()
+                                       ? find(rest, stop, verb || s >= 2, prefix, s + 1)
+                                       : find_tail(rest, stop, prefix, s + 1, tail);
+                if (found) return true;
+                prefix.resize(size);
+            }
+            // A doubled sun letter is the article (after a clitic: fddar).
+            if (s == 3 && begin + 2 < end && !is_vowel(w_[begin].ch) &&
+                w_[begin].ch == w_[begin + 1].ch && is_sun(w_[begin].ch)) {
+                const std::size_t size = prefix.size();
+                prefix.append(U"ال");
+                if (find(begin + 1, end, verb, prefix, 4)) return true;
+                prefix.resize(size);
+            }
+        }
+        // An enclitic on a word found bare.
+        for (const Affix& suffix : kSuffixes) {
+            if (!ends_with(w_, begin, end, suffix.latin)) continue;
+            const std::size_t stop = end - suffix.latin.size();
+            if (stop - begin < 2) continue;
+            if (lookup(begin, stop, verb, prefix, suffix.arabic)) return true;
+        }
+        return false;
+    }
+
+    bool find_tail(std::size_t begin, std::size_t end, std::u32string& prefix, int stage,
+                   std::u32string_view tail) {
+        if (end - begin < 2) return false;
+        if (lookup(begin, end, true, prefix, tail)) return true;
+        // A verb prefix inside the negation: makaydirch.
+        for (const Affix& affix : kVerbPrefixes) {
+            if (stage > 4 || !starts_with(w_, begin, end, affix.latin)) continue;
+            const std::size_t rest = begin + affix.latin.size();
+            if (end - rest < 2) continue;
+            const char c = w_[rest].ch;
+            if (c != 'n' && c != 't' && c != 'y') continue;
+            const std::size_t size = prefix.size();
+            prefix.append(affix.arabic);
+            if (lookup(rest, end, true, prefix, tail)) return true;
+            prefix.resize(size);
+        }
+        return false;
+    }
+
+    bool lookup(std::size_t begin, std::size_t end, bool verb, const std::u32string& prefix,
+                std::u32string_view suffix) {
+        make_units(w_, begin, end, verb, cased_, units_);
+        const std::u32string skeleton = units_skeleton(units_);
+        if (skeleton.empty()) return false;
+        unsigned best = kNoMatch;
+        std::u32string_view best_word;
+        for (const std::uint32_t k : reader_.with_skeleton(skeleton)) {
+            const std::u32string& word = reader_.known_letters(k);
+            const unsigned cost = match_cost(units_, word);
+            if (cost < best) {
+                best = cost;
+                best_word = word;
+            }
+        }
+        if (best == kNoMatch) return false;
+        best_ = prefix;
+        best_.append(best_word);
+        best_.append(suffix);
+        return true;
+    }
+
+    // The rules' reading when no known word fits.
+    std::u32string fallback() {
+        const std::size_t n = w_.size();
+        std::u32string out;
+        std::size_t begin = 0;
+        std::size_t end = n;
+        bool verb = false;
+        std::u32string_view tail;
+        const auto consonant = [&](std::size_t at) { return at < end && !is_vowel(w_[at].ch); };
+        // A conjunction or preposition before the article: wl, fl, bl, fel.
+        for (std::string_view clitic : {"w", "f", "b", "o"}) {
+            if (end - begin >= 5 && starts_with(w_, begin, end, clitic)) {
+                std::size_t at = begin + 1;
+                if (w_[at].ch == 'e') ++at;
+                if (at < end && w_[at].ch == 'l' && consonant(at + 1) && w_[at + 1].ch != 'l') {
+                    out.append(clitic == "f" ? U"فال" : clitic == "b" ? U"بال" : U"وال");
+                    begin = at + 1;
+                }
+                break;
+            }
+        }
+        if (begin == 0 && end - begin >= 4) {
+            if (w_[0].ch == 'l' && consonant(1) && w_[1].ch != 'l' && w_[1].ch != 'y') {
+                out.append(U"ال");
+                begin = 1;
+            } else if ((starts_with(w_, 0, end, "el") || starts_with(w_, 0, end, "al")) &&
+                       consonant(2) && w_[2].ch != 'l' && end >= 5) {
+                out.append(U"ال");
+                begin = 2;
+            }
+        }
+        if (begin == 0 && end - begin >= 5 && starts_with(w_, 0, end, "ma") &&
+            (ends_with(w_, 0, end, "ch") || ends_with(w_, 0, end, "sh"))) {
+            out.append(U"ما");
+            begin = 2;
+            end -= 2;
+            tail = U"ش";
+            verb = true;
+        }
+        for (std::string_view p : {"ka", "ta"}) {
+            if (end - begin >= 5 && starts_with(w_, begin, end, p)) {
+                const char c = w_[begin + 2].ch;
+                if ((c == 'n' || c == 't' || c == 'y') && consonant(begin + 3)) {
+                    out.push_back(p == "ka" ? U'ك' : U'ت');
+                    begin += 2;
+                    verb = true;
+                }
+                break;
+            }
+        }
+        if (!verb && end - begin >= 5 && starts_with(w_, begin, end, "gha")) {
+            const char c = w_[begin + 3].ch;
+            if (c == 'n' || c == 't' || c == 'y') {
+                out.append(U"غا");
+                begin += 3;
+                verb = true;
+            }
+        }
+        if (!verb && begin < end) {
+            // Verb endings of the imperfect and the past: n-/t-/y- ... -o, -i.
+            const char c = w_[begin].ch;
+            verb = (c == 'n' || c == 't' || c == 'y') && consonant(begin + 1);
+        }
+        make_units(w_, begin, end, verb, cased_, units_);
+        append_default(units_, out);
+        out.append(tail);
+        return out;
+    }
+
+    const ExtendedArabizi& reader_;
+    std::vector<Letter> w_;
+    bool cased_;
+    std::vector<Unit> units_;
+    std::u32string best_;
+};
+
+}  // namespace
+
+std::span<const std::uint32_t> ExtendedArabizi::with_skeleton(
+    const std::u32string& skeleton) const {
+    const auto found = skeletons_.find(skeleton);
+    if (found == skeletons_.end()) return {};
+    return found->second;
+}
+
+ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
+    known_.reserve(lists.known_words.size());
+    for (std::string_view word : lists.known_words) {
+        if (word.find(' ') != std::string_view::npos) continue;
+        std::u32string letters = plain_letters(word);
+        if (letters.empty() || letters.size() > 38) continue;
+        const std::u32string skeleton = skeleton_of(letters);
+        if (skeleton.empty()) continue;
+        std::vector<std::uint32_t>& bucket = skeletons_[skeleton];
+        bool seen = false;
+        for (std::uint32_t k : bucket) seen = seen || known_[k].letters == letters;
+        if (seen) continue;
+        bucket.push_back(static_cast<std::uint32_t>(known_.size()));
+        known_.push_back({std::move(letters), word});
+    }
+    const auto add = [&](const std::vector<std::string_view>& words, Language language) {
+        for (std::string_view word : words) {
+            std::string key(word);
+            for (char& ch : key) {
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            }
+            foreign_.emplace(std::move(key), language);
+        }
+    };
+    add(lists.french, Language::fr);
+    add(lists.english, Language::en);
+    add(lists.spanish, Language::es);
+}
+
+std::string ExtendedArabizi::word(std::string_view token) const {
+    std::vector<Letter> letters;
+    if (!read_letters(token, letters)) {
+        std::string lowered(token);
+        for (char& ch : lowered) {
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        }
+        return transliterate_word(lowered);
+    }
+    bool upper = false;
+    bool lower = false;
+    for (const Letter& l : letters) {
+        if (l.ch >= 'a' && l.ch <= 'z') (l.upper ? upper : lower) = true;
+    }
+    WordReading reading(*this, std::move(letters), upper && lower);
+    return reading.read();
+}
+
+Language ExtendedArabizi::foreign(std::string_view token) const {
+    if (token.size() < 3) return Language::unknown;
+    std::string key(token);
+    for (char& ch : key) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        if (ch >= '0' && ch <= '9') return Language::unknown;
+    }
+    const auto found = foreign_.find(key);
+    return found == foreign_.end() ? Language::unknown : found->second;
+}
+
+}  // namespace qalamor
