@@ -166,8 +166,13 @@ bool same_consonant(const std::vector<Letter>& w, std::size_t a, std::size_t b,
     return true;
 }
 
-// How the end of a word reads a final "a".
-enum class FinalA { feminine, plain };
+// Whether the vowel before letters[at] stands in a closed syllable: two
+// consonants (or one written twice) follow it, the second not at the end.
+bool closed(const std::vector<Letter>& w, std::size_t at, std::size_t end) {
+    if (at >= end || is_vowel(w[at].ch)) return false;
+    const std::size_t second = at + consonant_length(w, at, end);
+    return second + 1 < end && !is_vowel(w[second].ch);
+}
 
 // The units of letters [begin, end) of `w`. `verb` says the word carries a
 // verb prefix (its final "a" is then alef). `cased` that the word mixes
@@ -193,7 +198,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
             switch (c) {
                 case 'a':
                     if (first) {
-                        units.push_back(unit({U"ا", U"أ", U"آ", U""}, true));
+                        units.push_back(unit({U"ا", U"أ", U"آ"}, true));
                     } else if (last && !long_run) {
                         const char before = w[i - 1].ch;
                         const char before2 = i >= begin + 2 ? w[i - 2].ch : 0;
@@ -209,8 +214,10 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                         } else {
                             units.push_back(unit({U"ة", U"ا", U"ى"}, true));
                         }
-                    } else {
+                    } else if (long_run || !closed(w, j, end)) {
                         units.push_back(unit({U"ا", U""}, true));
+                    } else {
+                        units.push_back(unit({U"", U"ا"}, true));
                     }
                     break;
                 case 'e':
@@ -237,9 +244,9 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                         const bool cluster = j + 1 < end && !is_vowel(w[j].ch) &&
                                              !is_vowel(w[j + consonant_length(w, j, end)].ch);
                         if (cluster) {
-                            units.push_back(unit({U"ي", U"إ", U"ا", U""}, true));
+                            units.push_back(unit({U"ي", U"إ", U"ا"}, true));
                         } else {
-                            units.push_back(unit({U"إ", U"ي", U"ا", U""}, true));
+                            units.push_back(unit({U"إ", U"ي", U"ا"}, true));
                         }
                     } else if (last) {
                         units.push_back(unit({U"ي", U"ى"}, true));
@@ -249,9 +256,11 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                     break;
                 default:  // o, u, ou
                     if (first) {
-                        units.push_back(unit({U"و", U"أو", U"أ", U""}, true));
+                        units.push_back(unit({U"و", U"أو", U"أ"}, true));
                     } else if (last) {
                         units.push_back(unit({U"و"}, true));
+                    } else if (j - i == 1 && closed(w, j, end)) {
+                        units.push_back(unit({U"", U"و"}, true));
                     } else {
                         units.push_back(unit({U"و", U""}, true));
                     }
@@ -466,16 +475,17 @@ struct Affix {
 
 // Proclitics, tried in this order at each stage.
 constexpr Affix kConjunctions[] = {{"w", U"و"}, {"ou", U"و"}, {"o", U"و"}};
-constexpr Affix kPrepositions[] = {{"fe", U"ف"}, {"f", U"ف"}, {"be", U"ب"}, {"b", U"ب"},
-                                   {"l", U"ل"},  {"d", U"د"}, {"ke", U"ك"}};
+constexpr Affix kPrepositions[] = {{"fe", U"ف"}, {"f", U"ف"}, {"be", U"ب"},
+                                   {"b", U"ب"},  {"d", U"د"}, {"ke", U"ك"}};
 constexpr Affix kNegations[] = {{"ma", U"ما"}, {"m", U"ما"}};
 constexpr Affix kArticles[] = {{"el", U"ال"}, {"al", U"ال"}, {"l", U"ال"}};
 constexpr Affix kVerbPrefixes[] = {{"ka", U"ك"},  {"ta", U"ت"},  {"k", U"ك"},  {"t", U"ت"},
-                                   {"gha", U"غا"}, {"gh", U"غ"}, {"a", U"ا"}};
+                                   {"gha", U"غ"}, {"gh", U"غ"}, {"a", U"ا"}};
 // Enclitics, tried longest first.
 constexpr Affix kSuffixes[] = {{"hom", U"هم"}, {"hum", U"هم"}, {"kom", U"كم"}, {"ha", U"ها"},
-                               {"na", U"نا"},  {"ni", U"ني"},  {"ek", U"ك"},   {"ik", U"يك"},
-                               {"k", U"ك"},    {"h", U"ه"},    {"o", U"و"},    {"ou", U"و"}};
+                               {"na", U"نا"},  {"ni", U"ني"},  {"ek", U"ك"},   {"ak", U"ك"},
+                               {"ik", U"يك"},  {"k", U"ك"},    {"h", U"ه"},    {"o", U"و"},
+                               {"ou", U"و"}};
 
 bool starts_with(const std::vector<Letter>& w, std::size_t at, std::size_t end,
                  std::string_view text) {
@@ -514,7 +524,17 @@ class WordReading {
     bool find(std::size_t begin, std::size_t end, bool verb, std::u32string& prefix,
               int stage) {
         if (end - begin < 2) return false;
-        if (lookup(begin, end, verb, prefix, U"")) return true;
+        // A doubled sun letter at the start is the article (nnas, ddar).
+        const bool article = stage <= 3 && begin + 2 < end && !is_vowel(w_[begin].ch) &&
+                             w_[begin].ch == w_[begin + 1].ch && is_sun(w_[begin].ch);
+        if (article) {
+            const std::size_t size = prefix.size();
+            prefix.append(U"ال");
+            if (find(begin + 1, end, verb, prefix, 4)) return true;
+            prefix.resize(size);
+        } else if (lookup(begin, end, verb, prefix, U"")) {
+            return true;
+        }
         const auto stage_affixes = [&](int s) -> std::span<const Affix> {
             switch (s) {
                 case 0: return kConjunctions;
@@ -555,14 +575,6 @@ class WordReading {
                                        ? find(rest, stop, verb || s >= 2, prefix, s + 1)
                                        : find_tail(rest, stop, prefix, s + 1, tail);
                 if (found) return true;
-                prefix.resize(size);
-            }
-            // A doubled sun letter is the article (after a clitic: fddar).
-            if (s == 3 && begin + 2 < end && !is_vowel(w_[begin].ch) &&
-                w_[begin].ch == w_[begin + 1].ch && is_sun(w_[begin].ch)) {
-                const std::size_t size = prefix.size();
-                prefix.append(U"ال");
-                if (find(begin + 1, end, verb, prefix, 4)) return true;
                 prefix.resize(size);
             }
         }

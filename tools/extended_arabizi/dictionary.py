@@ -10,7 +10,7 @@ ana/ena أنا
 nta/enta/nti/enti نتا
 nti/enti نتي
 ntouma/ntoma/ntuma نتوما
-howa/huwa/hwa/houwa/howwa هو
+howa/huwa/hwa/houwa/howwa/hoa/hoowa هو
 hiya/hia/hya/hiyya هي
 homa/houma/huma/hooma هوما
 7na/i7na/a7na حنا
@@ -23,7 +23,8 @@ hadou/hado/hadu هادو
 dak/dik/dok داك
 dik ديك
 dok دوك
-chno/chnou/achno/chnu شنو
+chno/chnou/chnu شنو
+achno/achnou آشنو
 ach/ash/aach آش
 3lach/3lash/3lch علاش
 kifach/kifech/kifash كيفاش
@@ -58,13 +59,14 @@ ghir/gher/hir غير
 gha/ghi غي
 bla/bela بلا
 b7al/bhal/be7al بحال
-m3a/m3aya/mea مع
+m3a/mea مع
 m3aya معايا
 m3ak معاك
 m3ah/m3ah معاه
 m3aha معاها
-3la/3lia/ala على
-3liya/3liha/3lih/3likom عليا
+3la/ala على
+3lia/3liya عليا
+3likom عليكم
 3lik عليك
 3lih عليه
 3liha عليها
@@ -95,13 +97,14 @@ dyalha/dialha ديالها
 dyalna/dialna ديالنا
 dyalkom/dialkom ديالكم
 dyalhom/dialhom ديالهم
-li/lli/elli اللي
+lli/elli اللي
+li لي
 safi/saafi صافي
 iwa/ewa/iwaa إيوا
 yallah/yalla/yalah يالاه
 wakha/waxa/wakhkha واخا
 la/lla/laa لا
-wah/waah/ah واه
+wah/waah واه
 ah/aah/eh آه
 lah/allah/llah الله
 hamdolah/hamdullah/l7amdolilah/hamdolillah/l7mdlh الحمدلله
@@ -122,7 +125,8 @@ wa9t/waqt/l9t وقت
 chhar/ch8er/chher/chhr شهر
 3am/l3am عام
 simana/semana سيمانة
-tlat/tleta/tlata تلاتة
+tleta/tlata تلاتة
+tlat تلات
 wahed/wa7ed/wahd/wa7d/wahad واحد
 jouj/jouje/jooj/juj جوج
 arb3a/reb3a/rb3a ربعة
@@ -227,7 +231,7 @@ ndir/ndiir ندير
 kandir/kan dir كندير
 kaydir/kaydire كيدير
 ddar/eddar/ldar الدار
-nnas/nass/ennas الناس
+nnas/ennas الناس
 nass ناس
 bnadem/bnadm/ben adam بنادم
 drari/drary الدراري
@@ -262,11 +266,13 @@ drahem/drahm/dhs دراهم
 l9raya/qraya/9raya القراية
 madrasa/lmadrasa/mdrasa المدرسة
 ostad/oustad/ostade أستاذ
-lkhobz/khobz/5obz خبز
+khobz/5obz خبز
+lkhobz الخبز
 atay/ataye/latay أتاي
 9ahwa/qahwa/9hwa قهوة
 lma/elma/lmaa الما
-makla/lmakla ماكلة
+makla ماكلة
+lmakla الماكلة
 hdra/l8dra/lhdra/l8edra/lhedra الهضرة
 hdert/8dert/hdrt هضرت
 nhder/n8der/nhdr نهضر
@@ -305,11 +311,12 @@ ya3ni/ya3ne/y3ni يعني
 matalan/mathalan مثلا
 hadchi/hadshi/hadxi هادشي
 dakchi/dakshi داكشي
-kolla/kolha كلها
+kolha كلها
 b9a/b9at/bqa بقا
 wsel/wsl/wesal وصل
 mn/men/min من
-f/fi في
+fi في
+f ف
 fl/fel فال
 bl/bel بال
 o/w و
@@ -343,7 +350,7 @@ bssa7a/bsa7a/bsaha بالصحة
 def variants(word):
     """The spellings writers alternate with `word`."""
     out = {word}
-    for a, b in (("ch", "sh"), ("ch", "x"), ("ou", "o"), ("ou", "u"), ("9", "q"), ("8", "h"), ("kh", "5")):
+    for a, b in (("ch", "sh"), ("ch", "x"), ("ou", "o"), ("ou", "u"), ("9", "q"), ("8", "h"), ("h", "8"), ("kh", "5")):
         for w in list(out):
             if a in w:
                 out.add(w.replace(a, b))
