@@ -53,6 +53,11 @@ void add_arabizi(KnowledgeSources& sources) {
     standard.for_each([&](std::string_view key, std::span<const Entry>) {
         lists.known_words.push_back(key);
     });
+    const NerLists& ner = standard_knowledge().ner.lists();
+    lists.known_words.insert(lists.known_words.end(), ner.person_names.begin(),
+                             ner.person_names.end());
+    lists.known_words.insert(lists.known_words.end(), ner.place_names.begin(),
+                             ner.place_names.end());
     for (ExtendedList list : {ExtendedList::person_names, ExtendedList::place_names}) {
         const embedded::StringList& names =
             embedded::extended_lists[static_cast<std::size_t>(list)];

@@ -1,5 +1,6 @@
 #include "knowledge/extended_arabizi.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <limits>
@@ -97,7 +98,7 @@ Unit unit(std::initializer_list<std::u32string_view> spellings, bool vowel = fal
 char32_t letter_class(char32_t cp) noexcept {
     switch (cp) {
         case U'ا': case U'أ': case U'إ': case U'آ': case U'ء': case U'ؤ': case U'ئ':
-        case U'و': case U'ي': case U'ى': case U'ة':
+        case U'و': case U'ي': case U'ى': case U'ة': case U'ع':
             return 0;
         case U'ط': case U'ث':
             return U'ت';
@@ -118,11 +119,12 @@ char32_t letter_class(char32_t cp) noexcept {
 }
 
 // Strips diacritics and the tatweel from an Arabic-script word.
-std::u32string plain_letters(std::string_view text) {
+std::u32string plain_letters(std::string_view text, bool spaces) {
     std::u32string out;
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t cp = unicode::decode_next(text, pos);
         if ((cp >= 0x064B && cp <= 0x0652) || cp == 0x0640 || cp == 0x0670) continue;
+        if (cp == U' ' && !spaces) continue;
         out.push_back(cp);
     }
     return out;
@@ -152,7 +154,7 @@ bool is_sun(char ch) noexcept {
 std::size_t consonant_length(const std::vector<Letter>& w, std::size_t i, std::size_t end) {
     if (i + 1 < end && w[i + 1].ch == 'h') {
         const char c = w[i].ch;
-        if (c == 'k' || c == 'g' || c == 'c' || c == 's') return 2;
+        if (c == 'k' || c == 'g' || c == 'c' || c == 's' || c == 'p') return 2;
     }
     return 1;
 }
@@ -198,7 +200,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
             switch (c) {
                 case 'a':
                     if (first) {
-                        units.push_back(unit({U"ا", U"أ", U"آ"}, true));
+                        units.push_back(unit({U"ا", U"أ", U"آ", U"ع", U"عا"}, true));
                     } else if (last && !long_run) {
                         const char before = w[i - 1].ch;
                         const char before2 = i >= begin + 2 ? w[i - 2].ch : 0;
@@ -214,10 +216,12 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                         } else {
                             units.push_back(unit({U"ة", U"ا", U"ى"}, true));
                         }
+                    } else if (long_run && last) {
+                        units.push_back(unit({U"ا", U"اء", U"ة", U"ع"}, true));
                     } else if (long_run || !closed(w, j, end)) {
-                        units.push_back(unit({U"ا", U""}, true));
+                        units.push_back(unit({U"ا", U"", U"ع", U"عا"}, true));
                     } else {
-                        units.push_back(unit({U"", U"ا"}, true));
+                        units.push_back(unit({U"", U"ا", U"ع", U"عا"}, true));
                     }
                     break;
                 case 'e':
@@ -226,7 +230,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                     } else if (first) {
                         units.push_back(unit({U"", U"ا", U"إ", U"أ"}, true));
                     } else if (last) {
-                        units.push_back(unit({U"", U"ة", U"ي", U"ا"}, true));
+                        units.push_back(unit({U"", U"ة", U"ي", U"ا", U"ء"}, true));
                     } else {
                         units.push_back(unit({U"", U"ي", U"ا"}, true));
                     }
@@ -256,7 +260,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                     break;
                 default:  // o, u, ou
                     if (first) {
-                        units.push_back(unit({U"و", U"أو", U"أ"}, true));
+                        units.push_back(unit({U"و", U"أو", U"أ", U"ع", U"عو"}, true));
                     } else if (last) {
                         units.push_back(unit({U"و"}, true));
                     } else if (j - i == 1 && closed(w, j, end)) {
@@ -295,7 +299,9 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
             j += length;
         }
         const bool doubled = j - i > length;
-        const bool emphatic = upper && (cased || doubled);
+        // A capital is emphatic inside a word that mixes cases, or written
+        // twice; a capital only at the start may be either.
+        const bool emphatic = upper && (doubled || (cased && !first));
         if (first && doubled && (is_sun(c) || length == 2) && c != 'l' && end - j >= 1) {
             // The article before a sun letter: ddar, chchems, nnas.
             units.push_back(unit({U"ال", U""}, true));
@@ -309,6 +315,9 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                     break;
                 case 'g':
                     units.push_back(unit({U"غ", U"ڭ"}));
+                    break;
+                case 'p':
+                    units.push_back(unit({U"ف"}));
                     break;
                 default:
                     units.push_back(unit({U"ش"}));
@@ -612,14 +621,18 @@ class WordReading {
         make_units(w_, begin, end, verb, cased_, units_);
         const std::u32string skeleton = units_skeleton(units_);
         if (skeleton.empty()) return false;
+        if (!units_.front().vowel) {
+            // An alef the Latin spelling leaves out before a first consonant
+            // cluster (Brahim, Mbarek).
+            units_.insert(units_.begin(), unit({U"", U"ا", U"إ", U"أ"}, true));
+        }
         unsigned best = kNoMatch;
         std::u32string_view best_word;
         for (const std::uint32_t k : reader_.with_skeleton(skeleton)) {
-            const std::u32string& word = reader_.known_letters(k);
-            const unsigned cost = match_cost(units_, word);
+            const unsigned cost = match_cost(units_, reader_.known_letters(k));
             if (cost < best) {
                 best = cost;
-                best_word = word;
+                best_word = reader_.known_text(k);
             }
         }
         if (best == kNoMatch) return false;
@@ -717,8 +730,8 @@ std::span<const std::uint32_t> ExtendedArabizi::with_skeleton(
 ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
     known_.reserve(lists.known_words.size());
     for (std::string_view word : lists.known_words) {
-        if (word.find(' ') != std::string_view::npos) continue;
-        std::u32string letters = plain_letters(word);
+        if (std::count(word.begin(), word.end(), ' ') > 1) continue;
+        std::u32string letters = plain_letters(word, false);
         if (letters.empty() || letters.size() > 38) continue;
         const std::u32string skeleton = skeleton_of(letters);
         if (skeleton.empty()) continue;
@@ -727,7 +740,7 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
         for (std::uint32_t k : bucket) seen = seen || known_[k].letters == letters;
         if (seen) continue;
         bucket.push_back(static_cast<std::uint32_t>(known_.size()));
-        known_.push_back({std::move(letters), word});
+        known_.push_back({std::move(letters), plain_letters(word, true)});
     }
     const auto add = [&](const std::vector<std::string_view>& words, Language language) {
         for (std::string_view word : words) {

@@ -44,11 +44,13 @@ class ExtendedArabizi final : public ArabiziReader {
     const std::u32string& known_letters(std::uint32_t k) const noexcept {
         return known_[k].letters;
     }
+    // The word as it is written out (a name may have two words).
+    const std::u32string& known_text(std::uint32_t k) const noexcept { return known_[k].text; }
 
   private:
     struct Known {
-        std::u32string letters;  // without diacritics
-        std::string_view text;
+        std::u32string letters;  // without diacritics and spaces
+        std::u32string text;     // without diacritics
     };
 
     std::vector<Known> known_;
