@@ -163,7 +163,7 @@ bool same_consonant(const std::vector<Letter>& w, std::size_t a, std::size_t b,
                     std::size_t length, std::size_t end) {
     if (b + length > end) return false;
     for (std::size_t k = 0; k < length; ++k) {
-        if (w[a + k].ch != w[b + k].ch) return false;
+        if (w[a + k].ch != w[b + k].ch || w[a + k].upper != w[b + k].upper) return false;
     }
     return true;
 }
@@ -218,7 +218,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                         }
                     } else if (long_run && last) {
                         units.push_back(unit({U"ا", U"اء", U"ة", U"ع"}, true));
-                    } else if (long_run || !closed(w, j, end)) {
+                    } else if (long_run || (!closed(w, j, end) && !verb)) {
                         units.push_back(unit({U"ا", U"", U"ع", U"عا"}, true));
                     } else {
                         units.push_back(unit({U"", U"ا", U"ع", U"عا"}, true));
@@ -301,7 +301,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
         const bool doubled = j - i > length;
         // A capital is emphatic inside a word that mixes cases, or written
         // twice; a capital only at the start may be either.
-        const bool emphatic = upper && (doubled || (cased && !first));
+        const bool emphatic = upper && (doubled || (cased && i > 0));
         if (first && doubled && (is_sun(c) || length == 2) && c != 'l' && end - j >= 1) {
             // The article before a sun letter: ddar, chchems, nnas.
             units.push_back(unit({U"ال", U""}, true));
@@ -463,7 +463,8 @@ unsigned match_cost(const std::vector<Unit>& units, std::u32string_view word) {
             for (std::uint8_t k = 0; k < u.count; ++k) {
                 const std::u32string_view s = u.spellings[k];
                 if (word.substr(pos, s.size()) != s) continue;
-                const unsigned c = cost[pos] + (k == 0 ? 0 : 1);
+                // Another vowel costs less than another consonant.
+                const unsigned c = cost[pos] + (k == 0 ? 0 : u.vowel ? 2 : 4);
                 std::size_t end = pos + s.size();
                 if (c < next[end]) next[end] = c;
                 // A doubled consonant letter.
@@ -493,8 +494,10 @@ constexpr Affix kVerbPrefixes[] = {{"ka", U"ك"},  {"ta", U"ت"},  {"k", U"ك"},
 // Enclitics, tried longest first.
 constexpr Affix kSuffixes[] = {{"hom", U"هم"}, {"hum", U"هم"}, {"kom", U"كم"}, {"ha", U"ها"},
                                {"na", U"نا"},  {"ni", U"ني"},  {"ek", U"ك"},   {"ak", U"ك"},
-                               {"ik", U"يك"},  {"k", U"ك"},    {"h", U"ه"},    {"o", U"و"},
-                               {"ou", U"و"}};
+                               {"ik", U"يك"},  {"lia", U"ليا"}, {"liya", U"ليا"}, {"lik", U"ليك"},
+                               {"lha", U"لها"}, {"lhom", U"لهم"}, {"li", U"لي"}, {"lo", U"لو"},
+                               {"iya", U"يا"}, {"ia", U"يا"},  {"ya", U"يا"},  {"k", U"ك"},
+                               {"h", U"ه"},    {"o", U"و"},    {"ou", U"و"}};
 
 bool starts_with(const std::vector<Letter>& w, std::size_t at, std::size_t end,
                  std::string_view text) {
@@ -521,7 +524,8 @@ class WordReading {
     std::string read() {
         const std::size_t n = w_.size();
         std::u32string prefix;
-        if (find(0, n, false, prefix, 0)) return unicode::encode(best_);
+        find(0, n, false, prefix, 0);
+        if (best_cost_ != kNoMatch) return unicode::encode(best_);
         return unicode::encode(fallback());
     }
 
@@ -539,7 +543,10 @@ class WordReading {
         if (article) {
             const std::size_t size = prefix.size();
             prefix.append(U"ال");
-            if (find(begin + 1, end, verb, prefix, 4)) return true;
+            ++affixes_;
+            const bool done = find(begin + 1, end, verb, prefix, 4);
+            --affixes_;
+            if (done) return true;
             prefix.resize(size);
         } else if (lookup(begin, end, verb, prefix, U"")) {
             return true;
@@ -564,6 +571,8 @@ class WordReading {
                     if (c != 'n' && c != 't' && c != 'y') continue;
                 }
                 if (s == 0 && is_vowel(w_[rest].ch) && affix.latin != "w") continue;
+                // The article stands before a consonant (l2 being the hamza).
+                if (s == 3 && is_vowel(w_[rest].ch)) continue;
                 std::size_t stop = end;
                 std::u32string_view tail;
                 if (s == 2) {
@@ -580,9 +589,11 @@ class WordReading {
                 }
                 const std::size_t size = prefix.size();
                 prefix.append(affix.arabic);
+                ++affixes_;
                 const bool found = tail.empty()
                                        ? find(rest, stop, verb || s >= 2, prefix, s + 1)
                                        : find_tail(rest, stop, prefix, s + 1, tail);
+                --affixes_;
                 if (found) return true;
                 prefix.resize(size);
             }
@@ -610,7 +621,10 @@ class WordReading {
             if (c != 'n' && c != 't' && c != 'y') continue;
             const std::size_t size = prefix.size();
             prefix.append(affix.arabic);
-            if (lookup(rest, end, true, prefix, tail)) return true;
+            ++affixes_;
+            const bool done = lookup(rest, end, true, prefix, tail);
+            --affixes_;
+            if (done) return true;
             prefix.resize(size);
         }
         return false;
@@ -636,10 +650,16 @@ class WordReading {
             }
         }
         if (best == kNoMatch) return false;
-        best_ = prefix;
-        best_.append(best_word);
-        best_.append(suffix);
-        return true;
+        // Each clitic split off costs a little, so that of two equal
+        // readings the one with fewer clitics is kept.
+        best += affixes_ + (suffix.empty() ? 0 : 1);
+        if (best < best_cost_) {
+            best_cost_ = best;
+            best_ = prefix;
+            best_.append(best_word);
+            best_.append(suffix);
+        }
+        return best_cost_ == 0;
     }
 
     // The rules' reading when no known word fits.
@@ -684,7 +704,8 @@ class WordReading {
         for (std::string_view p : {"ka", "ta"}) {
             if (end - begin >= 5 && starts_with(w_, begin, end, p)) {
                 const char c = w_[begin + 2].ch;
-                if ((c == 'n' || c == 't' || c == 'y') && consonant(begin + 3)) {
+                if ((c == 'n' || c == 't' || c == 'y') &&
+                    (consonant(begin + 3) || w_[begin + 3].ch == 'e')) {
                     out.push_back(p == "ka" ? U'ك' : U'ت');
                     begin += 2;
                     verb = true;
@@ -695,7 +716,7 @@ class WordReading {
         if (!verb && end - begin >= 5 && starts_with(w_, begin, end, "gha")) {
             const char c = w_[begin + 3].ch;
             if (c == 'n' || c == 't' || c == 'y') {
-                out.append(U"غا");
+                out.push_back(U'غ');
                 begin += 3;
                 verb = true;
             }
@@ -705,8 +726,18 @@ class WordReading {
             const char c = w_[begin].ch;
             verb = (c == 'n' || c == 't' || c == 'y') && consonant(begin + 1);
         }
+        // An object pronoun with its vowel: -hom, -kom.
+        std::u32string_view pronoun;
+        if (end - begin >= 5 && (ends_with(w_, begin, end, "hom") || ends_with(w_, begin, end, "hum"))) {
+            pronoun = U"هم";
+            end -= 3;
+        } else if (end - begin >= 5 && ends_with(w_, begin, end, "kom")) {
+            pronoun = U"كم";
+            end -= 3;
+        }
         make_units(w_, begin, end, verb, cased_, units_);
         append_default(units_, out);
+        out.append(pronoun);
         out.append(tail);
         return out;
     }
@@ -716,6 +747,8 @@ class WordReading {
     bool cased_;
     std::vector<Unit> units_;
     std::u32string best_;
+    unsigned best_cost_ = kNoMatch;
+    unsigned affixes_ = 0;  // the proclitics split off on the way to the current split
 };
 
 }  // namespace

@@ -201,7 +201,7 @@ mchat/mshat مشات
 mchaw/mchaou مشاو
 mchit/mchite مشيت
 nmchi/nemchi نمشي
-ghanmchi/ghadi nmchi غانمشي
+ghanmchi غنمشي
 kanmchi/kanemchi كنمشي
 kaymchi/kayemchi كيمشي
 ji/aji/aaji أجي
@@ -225,7 +225,7 @@ chft/cheft/shft شفت
 chof/chouf/shof/shouf شوف
 kanchof/kanchouf كنشوف
 dar/daar دار
-dert/dart/drt درت
+dert/drt درت
 dir/deer دير
 ndir/ndiir ندير
 kandir/kan dir كندير
