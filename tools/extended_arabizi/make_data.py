@@ -4,7 +4,8 @@
 
 data/extended_arabizi.json maps Arabizi words to their Arabic-script form (the
 extended dictionary); data/extended_words.json holds the known Darija words in
-Arabic script (verbs in their inflections, other words) and the French, English
+Arabic script (verbs in their inflections, other words), names of people and
+places to choose spellings among, and the French, English
 and Spanish words kept in Latin letters. Each list is sorted and has no
 duplicates; a foreign word that is also an Arabizi dictionary word is left out.
 """
@@ -18,6 +19,7 @@ sys.path.insert(0, str(HERE))
 
 import dictionary
 import foreign
+import names
 import verbs
 import words
 
@@ -43,6 +45,7 @@ def main():
     document = {
         "darija_verbs": verb_forms,
         "darija_words": other,
+        "names": unique(names.all_names()),
         **latin,
     }
     (DATA / "extended_arabizi.json").write_text(
