@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -71,7 +72,29 @@ void add_arabizi(KnowledgeSources& sources) {
     lists.french = latin(ExtendedWords::french);
     lists.english = latin(ExtendedWords::english);
     lists.spanish = latin(ExtendedWords::spanish);
-    sources.arabizi_reader = std::make_shared<const ExtendedArabizi>(lists);
+    auto reader = std::make_shared<const ExtendedArabizi>(lists);
+
+    // The standard dictionary writes some words with the article "l" as a
+    // bare lam or without it (l7lib: لحليب); where the word after it is
+    // known, the extended dictionary writes the article in full.
+    std::unordered_set<std::string_view> extended_words;
+    for (std::size_t k = 0; k < embedded::extended_arabizi_size; ++k) {
+        extended_words.insert(embedded::extended_arabizi[k].key);
+    }
+    constexpr std::string_view kLam = "\u0644";
+    constexpr std::string_view kArticle = "\u0627\u0644";
+    standard_knowledge().arabizi.for_each([&](std::string_view word, std::string_view arabic) {
+        if (word.size() < 3 || word[0] != 'l' || extended_words.contains(word)) return;
+        const char next = word[1];
+        if (next == 'l' || next == 'a' || next == 'e' || next == 'i' || next == 'o' ||
+            next == 'u' || next == 'y' || next == 'w' || arabic.starts_with(kArticle)) {
+            return;
+        }
+        const std::string_view rest = arabic.starts_with(kLam) ? arabic.substr(kLam.size()) : arabic;
+        if (!reader->knows(rest)) return;
+        sources.arabizi.emplace_back(std::string(word), std::string(kArticle) + std::string(rest));
+    });
+    sources.arabizi_reader = std::move(reader);
 }
 
 std::shared_ptr<const Knowledge> make_extended() {

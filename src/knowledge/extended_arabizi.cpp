@@ -84,6 +84,7 @@ struct Unit {
     std::array<std::u32string_view, 6> spellings{};
     std::uint8_t count = 0;
     bool vowel = false;
+    bool cheap = false;  // another spelling costs the least
 };
 
 Unit unit(std::initializer_list<std::u32string_view> spellings, bool vowel = false) {
@@ -210,7 +211,8 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                                           before2 != 'g');
                         plain = plain || (before == 'y' && before2 != 'i' && !is_vowel(before2) &&
                                           before2 != 0);
-                        plain = plain || before == 'w';
+                        plain = plain || before == 'w' || before == 'i' || before == 'o' ||
+                                before == 'u';
                         if (plain) {
                             units.push_back(unit({U"ا", U"ى", U"ة"}, true));
                         } else {
@@ -464,7 +466,7 @@ unsigned match_cost(const std::vector<Unit>& units, std::u32string_view word) {
                 const std::u32string_view s = u.spellings[k];
                 if (word.substr(pos, s.size()) != s) continue;
                 // Another vowel costs less than another consonant.
-                const unsigned c = cost[pos] + (k == 0 ? 0 : u.vowel ? 2 : 4);
+                const unsigned c = cost[pos] + (k == 0 ? 0 : u.cheap ? 1 : u.vowel ? 2 : 4);
                 std::size_t end = pos + s.size();
                 if (c < next[end]) next[end] = c;
                 // A doubled consonant letter.
@@ -496,7 +498,7 @@ constexpr Affix kSuffixes[] = {{"hom", U"هم"}, {"hum", U"هم"}, {"kom", U"ك�
                                {"na", U"نا"},  {"ni", U"ني"},  {"ek", U"ك"},   {"ak", U"ك"},
                                {"ik", U"يك"},  {"lia", U"ليا"}, {"liya", U"ليا"}, {"lik", U"ليك"},
                                {"lha", U"لها"}, {"lhom", U"لهم"}, {"li", U"لي"}, {"lo", U"لو"},
-                               {"iya", U"يا"}, {"ia", U"يا"},  {"ya", U"يا"},  {"k", U"ك"},
+                               {"ia", U"يا"},  {"k", U"ك"},
                                {"h", U"ه"},    {"o", U"و"},    {"ou", U"و"}};
 
 bool starts_with(const std::vector<Letter>& w, std::size_t at, std::size_t end,
@@ -566,9 +568,11 @@ class WordReading {
                 const std::size_t rest = begin + affix.latin.size();
                 if (end - rest < 2) continue;
                 if (s == 4) {
-                    // A verb prefix stands before n, t or y.
+                    // A verb prefix stands before n, t or y (not before the
+                    // same letter: tt, kk start other words).
                     const char c = w_[rest].ch;
                     if (c != 'n' && c != 't' && c != 'y') continue;
+                    if (affix.latin.size() == 1 && c == affix.latin[0]) continue;
                 }
                 if (s == 0 && is_vowel(w_[rest].ch) && affix.latin != "w") continue;
                 // The article stands before a consonant (l2 being the hamza).
@@ -638,7 +642,9 @@ class WordReading {
         if (!units_.front().vowel) {
             // An alef the Latin spelling leaves out before a first consonant
             // cluster (Brahim, Mbarek).
-            units_.insert(units_.begin(), unit({U"", U"ا", U"إ", U"أ"}, true));
+            Unit alef = unit({U"", U"ا", U"إ", U"أ"}, true);
+            alef.cheap = true;
+            units_.insert(units_.begin(), alef);
         }
         unsigned best = kNoMatch;
         std::u32string_view best_word;
@@ -787,6 +793,14 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
     add(lists.french, Language::fr);
     add(lists.english, Language::en);
     add(lists.spanish, Language::es);
+}
+
+bool ExtendedArabizi::knows(std::string_view word) const {
+    const std::u32string letters = plain_letters(word, false);
+    for (const std::uint32_t k : with_skeleton(skeleton_of(letters))) {
+        if (known_[k].letters == letters) return true;
+    }
+    return false;
 }
 
 std::string ExtendedArabizi::word(std::string_view token) const {

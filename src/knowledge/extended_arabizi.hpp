@@ -34,6 +34,9 @@ class ExtendedArabizi final : public ArabiziReader {
     std::string word(std::string_view token) const override;
     Language foreign(std::string_view token) const override;
 
+    // Whether `word` (Arabic script) is one of the known words.
+    bool knows(std::string_view word) const;
+
     // The number of known words and of foreign words, for descriptions.
     std::size_t known_size() const noexcept { return known_.size(); }
     std::size_t foreign_size() const noexcept { return foreign_.size(); }

@@ -7,10 +7,10 @@ and u; 9 and q; 8 and h; y and i after a consonant).
 
 WORDS = """
 ana/ena أنا
-nta/enta/nti/enti نتا
+nta/enta نتا
 nti/enti نتي
 ntouma/ntoma/ntuma نتوما
-howa/huwa/hwa/houwa/howwa/hoa/hoowa هو
+howa/huwa/hwa/houwa/howwa/hoa/hoowa/houa هو
 hiya/hia/hya/hiyya هي
 homa/houma/huma/hooma هوما
 7na/i7na/a7na حنا
@@ -20,7 +20,7 @@ had/hadd هاد
 hada/hadak/hadaka هادا
 hadi/hadik هادي
 hadou/hado/hadu هادو
-dak/dik/dok داك
+dak/dak داك
 dik ديك
 dok دوك
 chno/chnou/chnu شنو
@@ -79,10 +79,10 @@ m3aha معاها
 3ndna/3endna عندنا
 3ndkom/3endkom عندكم
 3ndhom/3endhom عندهم
-fih/fiha/fihom فيه
+fih/fi8 فيه
 fiha فيها
 fihom فيهم
-lih/liha ليه
+lih/li8 ليه
 liha ليها
 lihom ليهم
 lia/liya/lya ليا
@@ -234,7 +234,8 @@ ddar/eddar/ldar الدار
 nnas/ennas الناس
 nass ناس
 bnadem/bnadm/ben adam بنادم
-drari/drary الدراري
+drari/drary دراري
+ddrari/eddrari الدراري
 wlad/wled/ouled ولاد
 weld/wld/ould ولد
 bent/bnt بنت
@@ -247,9 +248,10 @@ khoya/khouya/5oya خويا
 khti/okhti/5ti ختي
 mama/mamma/mimti ماما
 baba/bba/papa بابا
-sa7bi/sahbi/so7bi صاحبي
+sa7bi/sahbi صاحبي
 sa7bti/sahbti صاحبتي
-s7abi/s7ab/shab صحابي
+s7abi/shabi صحابي
+s7ab/shab صحاب
 lmghrib/lmaghrib/lmaghreb/lmeghrib المغرب
 maghrib/meghrib/maghreb مغرب
 maghribi/meghribi/maghrebi مغربي
@@ -361,7 +363,10 @@ def entries():
     """(arabizi, arabic) pairs, the first spelling given for a word kept."""
     pairs = {}
     for line in WORDS.strip().splitlines():
-        spellings, arabic = line.rsplit(" ", 1)
+        # The Arabic (which may have several words) follows the Latin spellings.
+        words = line.split(" ")
+        cut = next(i for i, w in enumerate(words) if not w.isascii())
+        spellings, arabic = " ".join(words[:cut]), " ".join(words[cut:])
         for spelling in spellings.split("/"):
             if " " in spelling:
                 continue
