@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <limits>
 #include <span>
@@ -109,8 +110,8 @@ char32_t letter_class(char32_t cp) noexcept {
             return U'س';
         case U'ح':
             return U'ه';
-        case U'ڭ': case U'ق': case U'ج': case U'غ': case U'گ':
-            return U'ك';
+        case U'ڭ': case U'گ':
+            return U'ق';
         default:
             break;
     }
@@ -316,7 +317,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                     units.push_back(unit({U"خ"}));
                     break;
                 case 'g':
-                    units.push_back(unit({U"غ", U"ڭ"}));
+                    units.push_back(unit({U"غ"}));
                     break;
                 case 'p':
                     units.push_back(unit({U"ف"}));
@@ -337,8 +338,8 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                 const char next = j < end ? w[j].ch : 0;
                 if (next == 'e' || next == 'i' || next == 'E') {
                     units.push_back(unit({U"س", U"ص"}));
-                } else {
-                    units.push_back(unit({U"ك", U"ق"}));
+                } else {  // c before another letter is k
+                    units.push_back(unit({U"ك"}));
                 }
                 break;
             }
@@ -356,7 +357,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                 units.push_back(unit({U"ف"}));
                 break;
             case 'g':
-                units.push_back(unit({U"ڭ", U"ج", U"ق", U"غ"}));
+                units.push_back(unit({U"ڭ", U"ق"}));
                 break;
             case 'h':
             case '8':
@@ -366,7 +367,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                 units.push_back(unit({U"ج"}));
                 break;
             case 'k':
-                units.push_back(unit({U"ك", U"ق"}));
+                units.push_back(unit({U"ك"}));
                 break;
             case 'l':
                 units.push_back(unit({U"ل"}));
@@ -448,34 +449,43 @@ void append_default(const std::vector<Unit>& units, std::u32string& out) {
 
 constexpr unsigned kNoMatch = std::numeric_limits<unsigned>::max();
 
+// The most words the reader keeps the reading of.
+constexpr std::size_t kCacheSize = 1 << 15;
+
 // The fewest departures from the usual spellings with which `units` spell
 // `word`, or kNoMatch. A consonant written twice in the word (with or
 // without a shadda) may stand for one unit.
-unsigned match_cost(const std::vector<Unit>& units, std::u32string_view word) {
+unsigned match_cost(const std::vector<Unit>& units, std::u32string_view word, unsigned limit) {
     const std::size_t n = word.size();
-    std::array<unsigned, 40> cost{};
-    std::array<unsigned, 40> next{};
+    std::array<unsigned, 40> cost;
+    std::array<unsigned, 40> next;
     if (n + 1 > cost.size()) return kNoMatch;
-    cost.fill(kNoMatch);
+    std::fill_n(cost.begin(), n + 1, kNoMatch);
     cost[0] = 0;
+    std::size_t low = 0;  // the first position reached so far
     for (const Unit& u : units) {
-        next.fill(kNoMatch);
-        for (std::size_t pos = 0; pos <= n; ++pos) {
-            if (cost[pos] == kNoMatch) continue;
+        std::fill_n(next.begin(), n + 1, kNoMatch);
+        bool any = false;
+        for (std::size_t pos = low; pos <= n; ++pos) {
+            if (cost[pos] >= limit) continue;
             for (std::uint8_t k = 0; k < u.count; ++k) {
                 const std::u32string_view s = u.spellings[k];
-                if (word.substr(pos, s.size()) != s) continue;
+                if (s.size() > n - pos || word.compare(pos, s.size(), s) != 0) continue;
                 // Another vowel costs less than another consonant.
                 const unsigned c = cost[pos] + (k == 0 ? 0 : u.cheap ? 1 : u.vowel ? 2 : 4);
-                std::size_t end = pos + s.size();
+                if (c >= limit) continue;
+                const std::size_t end = pos + s.size();
                 if (c < next[end]) next[end] = c;
+                any = true;
                 // A doubled consonant letter.
                 if (!u.vowel && s.size() == 1 && end < n && word[end] == s[0] && c < next[end + 1]) {
                     next[end + 1] = c;
                 }
             }
         }
-        cost = next;
+        if (!any) return kNoMatch;
+        std::copy_n(next.begin(), n + 1, cost.begin());
+        while (low <= n && cost[low] == kNoMatch) ++low;
     }
     return cost[n];
 }
@@ -646,10 +656,29 @@ class WordReading {
             alef.cheap = true;
             units_.insert(units_.begin(), alef);
         }
+        // The shortest and longest spellings the units can make.
+        std::size_t shortest = 0;
+        std::size_t longest = 0;
+        for (const Unit& u : units_) {
+            std::size_t low = SIZE_MAX;
+            std::size_t high = 0;
+            for (std::uint8_t k = 0; k < u.count; ++k) {
+                low = std::min(low, u.spellings[k].size());
+                high = std::max(high, u.spellings[k].size());
+            }
+            shortest += low;
+            // A consonant may be written twice.
+            longest += u.vowel ? high : high + 1;
+        }
         unsigned best = kNoMatch;
         std::u32string_view best_word;
+        // Nothing worse than the best reading so far can replace it.
+        const unsigned spent = affixes_ + (suffix.empty() ? 0 : 1);
+        const unsigned limit = best_cost_ == kNoMatch ? kNoMatch : best_cost_ - std::min(best_cost_, spent);
         for (const std::uint32_t k : reader_.with_skeleton(skeleton)) {
-            const unsigned cost = match_cost(units_, reader_.known_letters(k));
+            const std::u32string& letters = reader_.known_letters(k);
+            if (letters.size() < shortest || letters.size() > longest) continue;
+            const unsigned cost = match_cost(units_, letters, std::min(best, limit));
             if (cost < best) {
                 best = cost;
                 best_word = reader_.known_text(k);
@@ -804,6 +833,19 @@ bool ExtendedArabizi::knows(std::string_view word) const {
 }
 
 std::string ExtendedArabizi::word(std::string_view token) const {
+    {
+        const std::lock_guard<std::mutex> lock(cache_mutex_);
+        const auto found = cache_.find(std::string(token));
+        if (found != cache_.end()) return found->second;
+    }
+    std::string reading = read_word(token);
+    const std::lock_guard<std::mutex> lock(cache_mutex_);
+    if (cache_.size() >= kCacheSize) cache_.clear();
+    cache_.emplace(token, reading);
+    return reading;
+}
+
+std::string ExtendedArabizi::read_word(std::string_view token) const {
     std::vector<Letter> letters;
     if (!read_letters(token, letters)) {
         std::string lowered(token);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ class ExtendedArabizi final : public ArabiziReader {
     const std::u32string& known_text(std::uint32_t k) const noexcept { return known_[k].text; }
 
   private:
+    std::string read_word(std::string_view token) const;
+
     struct Known {
         std::u32string letters;  // without diacritics and spaces
         std::u32string text;     // without diacritics
@@ -60,6 +63,11 @@ class ExtendedArabizi final : public ArabiziReader {
     // Consonant skeleton -> indexes into known_, in list order.
     std::unordered_map<std::u32string, std::vector<std::uint32_t>> skeletons_;
     std::unordered_map<std::string, Language> foreign_;
+
+    // Words already read, with their reading: the words of a text repeat
+    // much, and reading one weighs several spellings. Emptied when full.
+    mutable std::mutex cache_mutex_;
+    mutable std::unordered_map<std::string, std::string> cache_;
 };
 
 }  // namespace qalamor
