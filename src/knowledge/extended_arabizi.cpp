@@ -82,18 +82,21 @@ bool read_letters(std::string_view token, std::vector<Letter>& out) {
 // first. A unit whose spellings are all vowel letters or hamzas has no place
 // in the consonant skeleton.
 struct Unit {
-    std::array<std::u32string_view, 6> spellings{};
+    const std::u32string_view* spellings = nullptr;  // a static table
     std::uint8_t count = 0;
     bool vowel = false;
     bool cheap = false;  // another spelling costs the least
 };
 
-Unit unit(std::initializer_list<std::u32string_view> spellings, bool vowel = false) {
-    Unit u;
-    for (std::u32string_view s : spellings) u.spellings[u.count++] = s;
-    u.vowel = vowel;
-    return u;
-}
+// A unit of the spellings given, kept in a table of their own.
+#define QALAMOR_UNIT(vowel_unit, ...)                                          \
+    ([]() noexcept {                                                           \
+        static constexpr std::u32string_view spellings[] = {__VA_ARGS__};     \
+        return Unit{spellings, static_cast<std::uint8_t>(std::size(spellings)), \
+                    vowel_unit, false};                                        \
+    }())
+#define VOWEL(...) QALAMOR_UNIT(true, __VA_ARGS__)
+#define CONSONANT(...) QALAMOR_UNIT(false, __VA_ARGS__)
 
 // The class of an Arabic letter in the skeleton: letters that Arabizi writes
 // alike share a class; 0 for the letters that have no place in it.
@@ -202,7 +205,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
             switch (c) {
                 case 'a':
                     if (first) {
-                        units.push_back(unit({U"ا", U"أ", U"آ", U"ع", U"عا"}, true));
+                        units.push_back(VOWEL(U"ا", U"أ", U"آ", U"ع", U"عا"));
                     } else if (last && !long_run) {
                         const char before = w[i - 1].ch;
                         const char before2 = i >= begin + 2 ? w[i - 2].ch : 0;
@@ -215,34 +218,34 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                         plain = plain || before == 'w' || before == 'i' || before == 'o' ||
                                 before == 'u';
                         if (plain) {
-                            units.push_back(unit({U"ا", U"ى", U"ة"}, true));
+                            units.push_back(VOWEL(U"ا", U"ى", U"ة"));
                         } else {
-                            units.push_back(unit({U"ة", U"ا", U"ى"}, true));
+                            units.push_back(VOWEL(U"ة", U"ا", U"ى"));
                         }
                     } else if (long_run && last) {
-                        units.push_back(unit({U"ا", U"اء", U"ة", U"ع"}, true));
+                        units.push_back(VOWEL(U"ا", U"اء", U"ة", U"ع"));
                     } else if (long_run || (!closed(w, j, end) && !verb)) {
-                        units.push_back(unit({U"ا", U"", U"ع", U"عا"}, true));
+                        units.push_back(VOWEL(U"ا", U"", U"ع", U"عا"));
                     } else {
-                        units.push_back(unit({U"", U"ا", U"ع", U"عا"}, true));
+                        units.push_back(VOWEL(U"", U"ا", U"ع", U"عا"));
                     }
                     break;
                 case 'e':
                     if (long_run) {
-                        units.push_back(unit({U"ي", U""}, true));
+                        units.push_back(VOWEL(U"ي", U""));
                     } else if (first) {
-                        units.push_back(unit({U"", U"ا", U"إ", U"أ"}, true));
+                        units.push_back(VOWEL(U"", U"ا", U"إ", U"أ"));
                     } else if (last) {
-                        units.push_back(unit({U"", U"ة", U"ي", U"ا", U"ء"}, true));
+                        units.push_back(VOWEL(U"", U"ة", U"ي", U"ا", U"ء"));
                     } else {
-                        units.push_back(unit({U"", U"ي", U"ا"}, true));
+                        units.push_back(VOWEL(U"", U"ي", U"ا"));
                     }
                     break;
                 case 'E':
                     if (last) {
-                        units.push_back(unit({U"ي", U""}, true));
+                        units.push_back(VOWEL(U"ي", U""));
                     } else {
-                        units.push_back(unit({U"", U"ي", U"ا"}, true));
+                        units.push_back(VOWEL(U"", U"ي", U"ا"));
                     }
                     break;
                 case 'i':
@@ -251,25 +254,25 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                         const bool cluster = j + 1 < end && !is_vowel(w[j].ch) &&
                                              !is_vowel(w[j + consonant_length(w, j, end)].ch);
                         if (cluster) {
-                            units.push_back(unit({U"ي", U"إ", U"ا"}, true));
+                            units.push_back(VOWEL(U"ي", U"إ", U"ا"));
                         } else {
-                            units.push_back(unit({U"إ", U"ي", U"ا"}, true));
+                            units.push_back(VOWEL(U"إ", U"ي", U"ا"));
                         }
                     } else if (last) {
-                        units.push_back(unit({U"ي", U"ى"}, true));
+                        units.push_back(VOWEL(U"ي", U"ى"));
                     } else {
-                        units.push_back(unit({U"ي", U""}, true));
+                        units.push_back(VOWEL(U"ي", U""));
                     }
                     break;
                 default:  // o, u, ou
                     if (first) {
-                        units.push_back(unit({U"و", U"أو", U"أ", U"ع", U"عو"}, true));
+                        units.push_back(VOWEL(U"و", U"أو", U"أ", U"ع", U"عو"));
                     } else if (last) {
-                        units.push_back(unit({U"و"}, true));
+                        units.push_back(VOWEL(U"و"));
                     } else if (j - i == 1 && closed(w, j, end)) {
-                        units.push_back(unit({U"", U"و"}, true));
+                        units.push_back(VOWEL(U"", U"و"));
                     } else {
-                        units.push_back(unit({U"و", U""}, true));
+                        units.push_back(VOWEL(U"و", U""));
                     }
                     break;
             }
@@ -280,15 +283,15 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
             const char next = i + 1 < end ? w[i + 1].ch : 0;
             const char prev = first ? 0 : w[i - 1].ch;
             if (first) {
-                units.push_back(unit({U"أ", U"إ", U"ا", U""}, true));
+                units.push_back(VOWEL(U"أ", U"إ", U"ا", U""));
             } else if (i + 1 == end) {
-                units.push_back(unit({U"ء", U"ئ", U"أ", U""}, true));
+                units.push_back(VOWEL(U"ء", U"ئ", U"أ", U""));
             } else if (next == 'o' || next == 'u') {
-                units.push_back(unit({U"ؤ", U"ء", U"أ", U"ئ", U""}, true));
+                units.push_back(VOWEL(U"ؤ", U"ء", U"أ", U"ئ", U""));
             } else if (next == 'i' || next == 'e' || prev == 'i') {
-                units.push_back(unit({U"ئ", U"ء", U"أ", U"إ", U""}, true));
+                units.push_back(VOWEL(U"ئ", U"ء", U"أ", U"إ", U""));
             } else {
-                units.push_back(unit({U"أ", U"ء", U"ئ", U"ؤ", U"ا", U""}, true));
+                units.push_back(VOWEL(U"أ", U"ء", U"ئ", U"ؤ", U"ا", U""));
             }
             ++i;
             continue;
@@ -307,23 +310,23 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
         const bool emphatic = upper && (doubled || (cased && i > 0));
         if (first && doubled && (is_sun(c) || length == 2) && c != 'l' && end - j >= 1) {
             // The article before a sun letter: ddar, chchems, nnas.
-            units.push_back(unit({U"ال", U""}, true));
+            units.push_back(VOWEL(U"ال", U""));
         } else if (first && doubled && c == 'l') {
-            units.push_back(unit({U"ال", U""}, true));
+            units.push_back(VOWEL(U"ال", U""));
         }
         if (length == 2) {
             switch (c) {
                 case 'k':
-                    units.push_back(unit({U"خ"}));
+                    units.push_back(CONSONANT(U"خ"));
                     break;
                 case 'g':
-                    units.push_back(unit({U"غ"}));
+                    units.push_back(CONSONANT(U"غ"));
                     break;
                 case 'p':
-                    units.push_back(unit({U"ف"}));
+                    units.push_back(CONSONANT(U"ف"));
                     break;
                 default:
-                    units.push_back(unit({U"ش"}));
+                    units.push_back(CONSONANT(U"ش"));
                     break;
             }
             i = j;
@@ -332,107 +335,102 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
         switch (c) {
             case 'b':
             case 'p':
-                units.push_back(unit({U"ب"}));
+                units.push_back(CONSONANT(U"ب"));
                 break;
             case 'c': {
                 const char next = j < end ? w[j].ch : 0;
                 if (next == 'e' || next == 'i' || next == 'E') {
-                    units.push_back(unit({U"س", U"ص"}));
+                    units.push_back(CONSONANT(U"س", U"ص"));
                 } else {  // c before another letter is k
-                    units.push_back(unit({U"ك"}));
+                    units.push_back(CONSONANT(U"ك"));
                 }
                 break;
             }
             case 'd':
                 if (emphatic) {
-                    units.push_back(unit({U"ض", U"ظ", U"د"}));
+                    units.push_back(CONSONANT(U"ض", U"ظ", U"د"));
                 } else if (upper && first) {
-                    units.push_back(unit({U"د", U"ض", U"ظ", U"ذ"}));
+                    units.push_back(CONSONANT(U"د", U"ض", U"ظ", U"ذ"));
                 } else {
-                    units.push_back(unit({U"د", U"ض", U"ذ", U"ظ"}));
+                    units.push_back(CONSONANT(U"د", U"ض", U"ذ", U"ظ"));
                 }
                 break;
             case 'f':
             case 'v':
-                units.push_back(unit({U"ف"}));
+                units.push_back(CONSONANT(U"ف"));
                 break;
             case 'g':
-                units.push_back(unit({U"ڭ", U"ق"}));
+                units.push_back(CONSONANT(U"ڭ", U"ق"));
                 break;
             case 'h':
             case '8':
-                units.push_back(unit({U"ه", U"ح"}));
+                units.push_back(CONSONANT(U"ه", U"ح"));
                 break;
             case 'j':
-                units.push_back(unit({U"ج"}));
+                units.push_back(CONSONANT(U"ج"));
                 break;
             case 'k':
-                units.push_back(unit({U"ك"}));
+                units.push_back(CONSONANT(U"ك"));
                 break;
             case 'l':
-                units.push_back(unit({U"ل"}));
+                units.push_back(CONSONANT(U"ل"));
                 break;
             case 'm':
-                units.push_back(unit({U"م"}));
+                units.push_back(CONSONANT(U"م"));
                 break;
             case 'n':
-                units.push_back(unit({U"ن"}));
+                units.push_back(CONSONANT(U"ن"));
                 break;
             case 'q':
             case '9':
-                units.push_back(unit({U"ق", U"ڭ"}));
+                units.push_back(CONSONANT(U"ق", U"ڭ"));
                 break;
             case 'r':
-                units.push_back(unit({U"ر"}));
+                units.push_back(CONSONANT(U"ر"));
                 break;
             case 's':
-                units.push_back(emphatic ? unit({U"ص", U"س"}) : unit({U"س", U"ص"}));
+                units.push_back(emphatic ? CONSONANT(U"ص", U"س") : CONSONANT(U"س", U"ص"));
                 break;
             case 't':
-                units.push_back(emphatic ? unit({U"ط", U"ت"}) : unit({U"ت", U"ط", U"ث"}));
+                units.push_back(emphatic ? CONSONANT(U"ط", U"ت") : CONSONANT(U"ت", U"ط", U"ث"));
                 break;
             case 'w':
-                units.push_back(unit({U"و"}, true));
+                units.push_back(VOWEL(U"و"));
                 break;
             case 'x':
-                units.push_back(unit({U"ش"}));
+                units.push_back(CONSONANT(U"ش"));
                 break;
             case 'y':
-                units.push_back(unit({U"ي"}, true));
+                units.push_back(VOWEL(U"ي"));
                 break;
             case 'z':
-                units.push_back(emphatic ? unit({U"ظ", U"ض"}) : unit({U"ز"}));
+                units.push_back(emphatic ? CONSONANT(U"ظ", U"ض") : CONSONANT(U"ز"));
                 break;
             case '3':
-                units.push_back(unit({U"ع"}));
+                units.push_back(CONSONANT(U"ع"));
                 break;
             case '4':
-                units.push_back(unit({U"ض", U"ظ"}));
+                units.push_back(CONSONANT(U"ض", U"ظ"));
                 break;
             case '5':
-                units.push_back(unit({U"خ"}));
+                units.push_back(CONSONANT(U"خ"));
                 break;
             case '6':
-                units.push_back(unit({U"ط"}));
+                units.push_back(CONSONANT(U"ط"));
                 break;
             case '7':
-                units.push_back(unit({U"ح"}));
+                units.push_back(CONSONANT(U"ح"));
                 break;
-            default: {  // 0 and 1
-                const char32_t digit = static_cast<unsigned char>(c);
-                Unit u;
-                u.spellings[0] = digit == U'0' ? U"0" : U"1";
-                u.count = 1;
-                units.push_back(u);
+            default:  // 0 and 1
+                units.push_back(c == '0' ? CONSONANT(U"0") : CONSONANT(U"1"));
                 break;
-            }
         }
         i = j;
     }
 }
 
-std::u32string units_skeleton(const std::vector<Unit>& units) {
-    std::u32string out;
+void units_skeleton(const std::vector<Unit>& units, std::u32string& out) {
+    out.clear();
     for (const Unit& u : units) {
         if (u.vowel) continue;
         for (char32_t cp : u.spellings[0]) {
@@ -440,7 +438,6 @@ std::u32string units_skeleton(const std::vector<Unit>& units) {
             if (c != 0 && (out.empty() || out.back() != c)) out.push_back(c);
         }
     }
-    return out;
 }
 
 void append_default(const std::vector<Unit>& units, std::u32string& out) {
@@ -530,7 +527,9 @@ bool ends_with(const std::vector<Letter>& w, std::size_t begin, std::size_t end,
 class WordReading {
   public:
     WordReading(const ExtendedArabizi& reader, std::vector<Letter> letters, bool cased)
-        : reader_(reader), w_(std::move(letters)), cased_(cased) {}
+        : reader_(reader), w_(std::move(letters)), cased_(cased) {
+        units_.reserve(w_.size() + 2);
+    }
 
     // The best reading: a known word with its clitics, or the rules' own.
     std::string read() {
@@ -647,12 +646,14 @@ class WordReading {
     bool lookup(std::size_t begin, std::size_t end, bool verb, const std::u32string& prefix,
                 std::u32string_view suffix) {
         make_units(w_, begin, end, verb, cased_, units_);
-        const std::u32string skeleton = units_skeleton(units_);
-        if (skeleton.empty()) return false;
+        units_skeleton(units_, skeleton_);
+        if (skeleton_.empty()) return false;
+        const std::span<const std::uint32_t> bucket = reader_.with_skeleton(skeleton_);
+        if (bucket.empty()) return false;
         if (!units_.front().vowel) {
             // An alef the Latin spelling leaves out before a first consonant
             // cluster (Brahim, Mbarek).
-            Unit alef = unit({U"", U"ا", U"إ", U"أ"}, true);
+            Unit alef = VOWEL(U"", U"ا", U"إ", U"أ");
             alef.cheap = true;
             units_.insert(units_.begin(), alef);
         }
@@ -675,7 +676,7 @@ class WordReading {
         // Nothing worse than the best reading so far can replace it.
         const unsigned spent = affixes_ + (suffix.empty() ? 0 : 1);
         const unsigned limit = best_cost_ == kNoMatch ? kNoMatch : best_cost_ - std::min(best_cost_, spent);
-        for (const std::uint32_t k : reader_.with_skeleton(skeleton)) {
+        for (const std::uint32_t k : bucket) {
             const std::u32string& letters = reader_.known_letters(k);
             if (letters.size() < shortest || letters.size() > longest) continue;
             const unsigned cost = match_cost(units_, letters, std::min(best, limit));
@@ -781,6 +782,7 @@ class WordReading {
     std::vector<Letter> w_;
     bool cased_;
     std::vector<Unit> units_;
+    std::u32string skeleton_;
     std::u32string best_;
     unsigned best_cost_ = kNoMatch;
     unsigned affixes_ = 0;  // the proclitics split off on the way to the current split
@@ -789,7 +791,7 @@ class WordReading {
 }  // namespace
 
 std::span<const std::uint32_t> ExtendedArabizi::with_skeleton(
-    const std::u32string& skeleton) const {
+    std::u32string_view skeleton) const {
     const auto found = skeletons_.find(skeleton);
     if (found == skeletons_.end()) return {};
     return found->second;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -44,7 +45,7 @@ class ExtendedArabizi final : public ArabiziReader {
 
     // The known words (their letters without diacritics) with this consonant
     // skeleton, as indexes, in list order.
-    std::span<const std::uint32_t> with_skeleton(const std::u32string& skeleton) const;
+    std::span<const std::uint32_t> with_skeleton(std::u32string_view skeleton) const;
     const std::u32string& known_letters(std::uint32_t k) const noexcept {
         return known_[k].letters;
     }
@@ -61,7 +62,14 @@ class ExtendedArabizi final : public ArabiziReader {
 
     std::vector<Known> known_;
     // Consonant skeleton -> indexes into known_, in list order.
-    std::unordered_map<std::u32string, std::vector<std::uint32_t>> skeletons_;
+    struct SkeletonHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u32string_view s) const noexcept {
+            return std::hash<std::u32string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::u32string, std::vector<std::uint32_t>, SkeletonHash, std::equal_to<>>
+        skeletons_;
     std::unordered_map<std::string, Language> foreign_;
 
     // Words already read, with their reading: the words of a text repeat
