@@ -228,10 +228,20 @@ CodeSwitchResult read_by_words(std::string_view phrase, const Knowledge& knowled
     std::uint64_t chars = 0;
     std::string lowered;
     std::string word;
+    std::size_t compound_end = 0;  // the tokens before this one are a foreign compound's
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
         std::string_view piece = token.text;
-        if (!token.is_punct && !has_arabic(token.text) && !keep_as_is(token.text)) {
+        if (i >= compound_end) {
+            if (const Language foreign = foreign_compound(tokens, i, reader);
+                foreign != Language::unknown) {
+                for (std::size_t k = i; k < i + 3; ++k) readings[k].foreign = foreign;
+                compound_end = i + 3;
+            }
+        }
+        if (i < compound_end) {
+            // Kept as written.
+        } else if (!token.is_punct && !has_arabic(token.text) && !keep_as_is(token.text)) {
             lowered.assign(token.text);
             for (char& ch : lowered) {
                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -246,7 +256,7 @@ CodeSwitchResult read_by_words(std::string_view phrase, const Knowledge& knowled
                 piece = word;
             }
         }
-        readings[i].arabic = has_arabic(piece);
+        readings[i].arabic = i >= compound_end && has_arabic(piece);
         if (i > 0) {
             read.push_back(' ');
             ++chars;

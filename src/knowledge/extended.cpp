@@ -51,9 +51,8 @@ void add_arabizi(KnowledgeSources& sources) {
                 std::vector<LexiconReading>{{"darija", std::nullopt, 100.0, category}});
         }
     }
-    standard.for_each([&](std::string_view key, std::span<const Entry>) {
-        lists.known_words.push_back(key);
-    });
+    standard.for_each(
+        [&](std::string_view key, std::span<const Entry>) { lists.known_words.push_back(key); });
     for (std::string_view name : words(ExtendedWords::names)) lists.known_words.push_back(name);
     const NerLists& ner = standard_knowledge().ner.lists();
     lists.known_words.insert(lists.known_words.end(), ner.person_names.begin(),
@@ -90,7 +89,8 @@ void add_arabizi(KnowledgeSources& sources) {
             next == 'u' || next == 'y' || next == 'w' || arabic.starts_with(kArticle)) {
             return;
         }
-        const std::string_view rest = arabic.starts_with(kLam) ? arabic.substr(kLam.size()) : arabic;
+        const std::string_view rest =
+            arabic.starts_with(kLam) ? arabic.substr(kLam.size()) : arabic;
         if (!reader->knows(rest)) return;
         sources.arabizi.emplace_back(std::string(word), std::string(kArticle) + std::string(rest));
     });

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <utility>
@@ -50,22 +51,35 @@ bool read_letters(std::string_view token, std::vector<Letter>& out) {
         const char32_t cp = unicode::decode_next(token, pos);
         char plain = 0;
         switch (cp) {
-            case U'é': case U'è': case U'ê': case U'ë': case U'É': case U'È':
+            case U'é':
+            case U'è':
+            case U'ê':
+            case U'ë':
+            case U'É':
+            case U'È':
                 plain = 'E';
                 break;
-            case U'à': case U'â': case U'À': case U'Â':
+            case U'à':
+            case U'â':
+            case U'À':
+            case U'Â':
                 plain = 'a';
                 break;
-            case U'î': case U'ï':
+            case U'î':
+            case U'ï':
                 plain = 'i';
                 break;
-            case U'ô': case U'ö':
+            case U'ô':
+            case U'ö':
                 plain = 'o';
                 break;
-            case U'ù': case U'û': case U'ü':
+            case U'ù':
+            case U'û':
+            case U'ü':
                 plain = 'u';
                 break;
-            case U'ç': case U'Ç':
+            case U'ç':
+            case U'Ç':
                 plain = 's';
                 break;
             default:
@@ -89,11 +103,11 @@ struct Unit {
 };
 
 // A unit of the spellings given, kept in a table of their own.
-#define QALAMOR_UNIT(vowel_unit, ...)                                          \
-    ([]() noexcept {                                                           \
-        static constexpr std::u32string_view spellings[] = {__VA_ARGS__};     \
-        return Unit{spellings, static_cast<std::uint8_t>(std::size(spellings)), \
-                    vowel_unit, false};                                        \
+#define QALAMOR_UNIT(vowel_unit, ...)                                                       \
+    ([]() noexcept {                                                                        \
+        static constexpr std::u32string_view spellings[] = {__VA_ARGS__};                   \
+        return Unit{spellings, static_cast<std::uint8_t>(std::size(spellings)), vowel_unit, \
+                    false};                                                                 \
     }())
 #define VOWEL(...) QALAMOR_UNIT(true, __VA_ARGS__)
 #define CONSONANT(...) QALAMOR_UNIT(false, __VA_ARGS__)
@@ -102,18 +116,32 @@ struct Unit {
 // alike share a class; 0 for the letters that have no place in it.
 char32_t letter_class(char32_t cp) noexcept {
     switch (cp) {
-        case U'ا': case U'أ': case U'إ': case U'آ': case U'ء': case U'ؤ': case U'ئ':
-        case U'و': case U'ي': case U'ى': case U'ة': case U'ع':
+        case U'ا':
+        case U'أ':
+        case U'إ':
+        case U'آ':
+        case U'ء':
+        case U'ؤ':
+        case U'ئ':
+        case U'و':
+        case U'ي':
+        case U'ى':
+        case U'ة':
+        case U'ع':
             return 0;
-        case U'ط': case U'ث':
+        case U'ط':
+        case U'ث':
             return U'ت';
-        case U'ض': case U'ذ': case U'ظ':
+        case U'ض':
+        case U'ذ':
+        case U'ظ':
             return U'د';
         case U'ص':
             return U'س';
         case U'ح':
             return U'ه';
-        case U'ڭ': case U'گ':
+        case U'ڭ':
+        case U'گ':
             return U'ق';
         default:
             break;
@@ -146,7 +174,15 @@ std::u32string skeleton_of(std::u32string_view letters) {
 
 bool is_sun(char ch) noexcept {
     switch (ch) {
-        case 't': case 'd': case 'r': case 'z': case 's': case 'n': case 'l': case 'c': case 'x':
+        case 't':
+        case 'd':
+        case 'r':
+        case 'z':
+        case 's':
+        case 'n':
+        case 'l':
+        case 'c':
+        case 'x':
         case 'j':
             return true;
         default:
@@ -164,8 +200,8 @@ std::size_t consonant_length(const std::vector<Letter>& w, std::size_t i, std::s
     return 1;
 }
 
-bool same_consonant(const std::vector<Letter>& w, std::size_t a, std::size_t b,
-                    std::size_t length, std::size_t end) {
+bool same_consonant(const std::vector<Letter>& w, std::size_t a, std::size_t b, std::size_t length,
+                    std::size_t end) {
     if (b + length > end) return false;
     for (std::size_t k = 0; k < length; ++k) {
         if (w[a + k].ch != w[b + k].ch || w[a + k].upper != w[b + k].upper) return false;
@@ -457,34 +493,44 @@ unsigned match_cost(const std::vector<Unit>& units, std::u32string_view word, un
     std::array<unsigned, 40> cost;
     std::array<unsigned, 40> next;
     if (n + 1 > cost.size()) return kNoMatch;
-    std::fill_n(cost.begin(), n + 1, kNoMatch);
     cost[0] = 0;
-    std::size_t low = 0;  // the first position reached so far
+    // The positions reached, one bit each.
+    std::uint64_t reached = 1;
     for (const Unit& u : units) {
-        std::fill_n(next.begin(), n + 1, kNoMatch);
-        bool any = false;
-        for (std::size_t pos = low; pos <= n; ++pos) {
+        std::uint64_t reached_next = 0;
+        for (std::uint64_t bits = reached; bits != 0; bits &= bits - 1) {
+            const auto pos = static_cast<std::size_t>(std::countr_zero(bits));
             if (cost[pos] >= limit) continue;
             for (std::uint8_t k = 0; k < u.count; ++k) {
                 const std::u32string_view s = u.spellings[k];
-                if (s.size() > n - pos || word.compare(pos, s.size(), s) != 0) continue;
+                const std::size_t size = s.size();
+                if (size > n - pos) continue;
+                bool same = true;
+                for (std::size_t c = 0; c < size && same; ++c) same = word[pos + c] == s[c];
+                if (!same) continue;
                 // Another vowel costs less than another consonant.
                 const unsigned c = cost[pos] + (k == 0 ? 0 : u.cheap ? 1 : u.vowel ? 2 : 4);
                 if (c >= limit) continue;
-                const std::size_t end = pos + s.size();
-                if (c < next[end]) next[end] = c;
-                any = true;
+                const std::size_t end = pos + size;
+                const std::uint64_t bit = std::uint64_t{1} << end;
+                if (!(reached_next & bit) || c < next[end]) next[end] = c;
+                reached_next |= bit;
                 // A doubled consonant letter.
-                if (!u.vowel && s.size() == 1 && end < n && word[end] == s[0] && c < next[end + 1]) {
-                    next[end + 1] = c;
+                if (!u.vowel && size == 1 && end < n && word[end] == s[0]) {
+                    const std::uint64_t after = bit << 1;
+                    if (!(reached_next & after) || c < next[end + 1]) next[end + 1] = c;
+                    reached_next |= after;
                 }
             }
         }
-        if (!any) return kNoMatch;
-        std::copy_n(next.begin(), n + 1, cost.begin());
-        while (low <= n && cost[low] == kNoMatch) ++low;
+        if (reached_next == 0) return kNoMatch;
+        for (std::uint64_t bits = reached_next; bits != 0; bits &= bits - 1) {
+            const auto pos = static_cast<std::size_t>(std::countr_zero(bits));
+            cost[pos] = next[pos];
+        }
+        reached = reached_next;
     }
-    return cost[n];
+    return (reached >> n) & 1 ? cost[n] : kNoMatch;
 }
 
 struct Affix {
@@ -498,15 +544,15 @@ constexpr Affix kPrepositions[] = {{"fe", U"ف"}, {"f", U"ف"}, {"be", U"ب"},
                                    {"b", U"ب"},  {"d", U"د"}, {"ke", U"ك"}};
 constexpr Affix kNegations[] = {{"ma", U"ما"}, {"m", U"ما"}};
 constexpr Affix kArticles[] = {{"el", U"ال"}, {"al", U"ال"}, {"l", U"ال"}};
-constexpr Affix kVerbPrefixes[] = {{"ka", U"ك"},  {"ta", U"ت"},  {"k", U"ك"},  {"t", U"ت"},
+constexpr Affix kVerbPrefixes[] = {{"ka", U"ك"},  {"ta", U"ت"}, {"k", U"ك"}, {"t", U"ت"},
                                    {"gha", U"غ"}, {"gh", U"غ"}, {"a", U"ا"}};
 // Enclitics, tried longest first.
-constexpr Affix kSuffixes[] = {{"hom", U"هم"}, {"hum", U"هم"}, {"kom", U"كم"}, {"ha", U"ها"},
-                               {"na", U"نا"},  {"ni", U"ني"},  {"ek", U"ك"},   {"ak", U"ك"},
-                               {"ik", U"يك"},  {"lia", U"ليا"}, {"liya", U"ليا"}, {"lik", U"ليك"},
-                               {"lha", U"لها"}, {"lhom", U"لهم"}, {"li", U"لي"}, {"lo", U"لو"},
-                               {"ia", U"يا"},  {"k", U"ك"},
-                               {"h", U"ه"},    {"o", U"و"},    {"ou", U"و"}};
+constexpr Affix kSuffixes[] = {{"hom", U"هم"},  {"hum", U"هم"},   {"kom", U"كم"},   {"ha", U"ها"},
+                               {"na", U"نا"},   {"ni", U"ني"},    {"ek", U"ك"},     {"ak", U"ك"},
+                               {"ik", U"يك"},   {"lia", U"ليا"},  {"liya", U"ليا"}, {"lik", U"ليك"},
+                               {"lha", U"لها"}, {"lhom", U"لهم"}, {"li", U"لي"},    {"lo", U"لو"},
+                               {"ia", U"يا"},   {"k", U"ك"},      {"h", U"ه"},      {"o", U"و"},
+                               {"ou", U"و"}};
 
 bool starts_with(const std::vector<Letter>& w, std::size_t at, std::size_t end,
                  std::string_view text) {
@@ -521,7 +567,6 @@ bool ends_with(const std::vector<Letter>& w, std::size_t begin, std::size_t end,
                std::string_view text) {
     return end - begin >= text.size() && starts_with(w, end - text.size(), end, text);
 }
-
 
 // A word being read: its letters and the search for the best reading.
 class WordReading {
@@ -545,9 +590,9 @@ class WordReading {
     // stages of proclitics (0 conjunction, 1 preposition, 2 negation,
     // 3 article, 4 verb prefix) and then an enclitic. On success best_ holds
     // `prefix` and the reading.
-    bool find(std::size_t begin, std::size_t end, bool verb, std::u32string& prefix,
-              int stage) {
+    bool find(std::size_t begin, std::size_t end, bool verb, std::u32string& prefix, int stage) {
         if (end - begin < 2) return false;
+        if (best_cost_ != kNoMatch && affixes_ >= best_cost_) return false;
         // A doubled sun letter at the start is the article (nnas, ddar).
         const bool article = stage <= 3 && begin + 2 < end && !is_vowel(w_[begin].ch) &&
                              w_[begin].ch == w_[begin + 1].ch && is_sun(w_[begin].ch);
@@ -564,11 +609,16 @@ class WordReading {
         }
         const auto stage_affixes = [&](int s) -> std::span<const Affix> {
             switch (s) {
-                case 0: return kConjunctions;
-                case 1: return kPrepositions;
-                case 2: return kNegations;
-                case 3: return kArticles;
-                default: return kVerbPrefixes;
+                case 0:
+                    return kConjunctions;
+                case 1:
+                    return kPrepositions;
+                case 2:
+                    return kNegations;
+                case 3:
+                    return kArticles;
+                default:
+                    return kVerbPrefixes;
             }
         };
         for (int s = stage; s < 5; ++s) {
@@ -603,9 +653,8 @@ class WordReading {
                 const std::size_t size = prefix.size();
                 prefix.append(affix.arabic);
                 ++affixes_;
-                const bool found = tail.empty()
-                                       ? find(rest, stop, verb || s >= 2, prefix, s + 1)
-                                       : find_tail(rest, stop, prefix, s + 1, tail);
+                const bool found = tail.empty() ? find(rest, stop, verb || s >= 2, prefix, s + 1)
+                                                : find_tail(rest, stop, prefix, s + 1, tail);
                 --affixes_;
                 if (found) return true;
                 prefix.resize(size);
@@ -645,6 +694,10 @@ class WordReading {
 
     bool lookup(std::size_t begin, std::size_t end, bool verb, const std::u32string& prefix,
                 std::u32string_view suffix) {
+        // The clitics alone cost as much as the best reading so far.
+        if (best_cost_ != kNoMatch && affixes_ + (suffix.empty() ? 0u : 1u) >= best_cost_) {
+            return false;
+        }
         make_units(w_, begin, end, verb, cased_, units_);
         units_skeleton(units_, skeleton_);
         if (skeleton_.empty()) return false;
@@ -675,7 +728,8 @@ class WordReading {
         std::u32string_view best_word;
         // Nothing worse than the best reading so far can replace it.
         const unsigned spent = affixes_ + (suffix.empty() ? 0 : 1);
-        const unsigned limit = best_cost_ == kNoMatch ? kNoMatch : best_cost_ - std::min(best_cost_, spent);
+        const unsigned limit =
+            best_cost_ == kNoMatch ? kNoMatch : best_cost_ - std::min(best_cost_, spent);
         for (const std::uint32_t k : bucket) {
             const std::u32string& letters = reader_.known_letters(k);
             if (letters.size() < shortest || letters.size() > longest) continue;
@@ -764,7 +818,8 @@ class WordReading {
         }
         // An object pronoun with its vowel: -hom, -kom.
         std::u32string_view pronoun;
-        if (end - begin >= 5 && (ends_with(w_, begin, end, "hom") || ends_with(w_, begin, end, "hum"))) {
+        if (end - begin >= 5 &&
+            (ends_with(w_, begin, end, "hom") || ends_with(w_, begin, end, "hum"))) {
             pronoun = U"هم";
             end -= 3;
         } else if (end - begin >= 5 && ends_with(w_, begin, end, "kom")) {
@@ -790,8 +845,7 @@ class WordReading {
 
 }  // namespace
 
-std::span<const std::uint32_t> ExtendedArabizi::with_skeleton(
-    std::u32string_view skeleton) const {
+std::span<const std::uint32_t> ExtendedArabizi::with_skeleton(std::u32string_view skeleton) const {
     const auto found = skeletons_.find(skeleton);
     if (found == skeletons_.end()) return {};
     return found->second;
@@ -837,7 +891,7 @@ bool ExtendedArabizi::knows(std::string_view word) const {
 std::string ExtendedArabizi::word(std::string_view token) const {
     {
         const std::lock_guard<std::mutex> lock(cache_mutex_);
-        const auto found = cache_.find(std::string(token));
+        const auto found = cache_.find(token);
         if (found != cache_.end()) return found->second;
     }
     std::string reading = read_word(token);
@@ -866,13 +920,16 @@ std::string ExtendedArabizi::read_word(std::string_view token) const {
 }
 
 Language ExtendedArabizi::foreign(std::string_view token) const {
-    if (token.size() < 3) return Language::unknown;
-    std::string key(token);
-    for (char& ch : key) {
+    // The lists' words are short: a longer token is none of them.
+    std::array<char, 32> key;
+    if (token.size() < 3 || token.size() > key.size()) return Language::unknown;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        char ch = token[i];
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
         if (ch >= '0' && ch <= '9') return Language::unknown;
+        key[i] = ch;
     }
-    const auto found = foreign_.find(key);
+    const auto found = foreign_.find(std::string_view(key.data(), token.size()));
     return found == foreign_.end() ? Language::unknown : found->second;
 }
 

@@ -70,12 +70,18 @@ class ExtendedArabizi final : public ArabiziReader {
     };
     std::unordered_map<std::u32string, std::vector<std::uint32_t>, SkeletonHash, std::equal_to<>>
         skeletons_;
-    std::unordered_map<std::string, Language> foreign_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, Language, TextHash, std::equal_to<>> foreign_;
 
     // Words already read, with their reading: the words of a text repeat
     // much, and reading one weighs several spellings. Emptied when full.
     mutable std::mutex cache_mutex_;
-    mutable std::unordered_map<std::string, std::string> cache_;
+    mutable std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> cache_;
 };
 
 }  // namespace qalamor

@@ -241,6 +241,23 @@ std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& di
     return out;
 }
 
+Language foreign_compound(const std::vector<Token>& tokens, std::size_t i,
+                          const ArabiziReader& reader) {
+    if (i + 2 >= tokens.size() || tokens[i].is_punct || tokens[i + 2].is_punct) {
+        return Language::unknown;
+    }
+    const std::string& mark = tokens[i + 1].text;
+    if (mark != "-" && mark != "'") return Language::unknown;
+    const std::uint64_t after = tokens[i].char_offset + unicode::code_point_count(tokens[i].text);
+    if (tokens[i + 1].char_offset != after || tokens[i + 2].char_offset != after + 1) {
+        return Language::unknown;
+    }
+    std::string joined = tokens[i].text;
+    joined += mark;
+    joined += tokens[i + 2].text;
+    return reader.foreign(joined);
+}
+
 std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary,
                               const ArabiziReader* reader) {
     if (reader == nullptr) return arabizi_to_arabic(text, dictionary);
@@ -252,8 +269,17 @@ std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& di
     std::string lowered;
     std::string word;  // owns the current piece when it is read
     bool first = true;
-    for (const Token& token : tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
         std::string_view piece;
+        if (foreign_compound(tokens, i, *reader) != Language::unknown) {
+            word = token.text + tokens[i + 1].text + tokens[i + 2].text;
+            if (!first) out.push_back(' ');
+            out.append(word);
+            first = false;
+            i += 2;
+            continue;
+        }
         lowered.assign(token.text);
         for (char& ch : lowered) {
             if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "resources/word_map.hpp"
 #include "router/language.hpp"
@@ -86,6 +87,15 @@ std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& di
 // punctuation as above, foreign words kept, every other word read by `reader`.
 std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary,
                               const ArabiziReader* reader);
+
+struct Token;
+
+// The language of a French, English or Spanish word written with a hyphen
+// or an apostrophe that the tokenizer splits (rendez-vous, aujourd'hui):
+// tokens[i], a "-" or "'" right after it and the word right after that;
+// Language::unknown when tokens[i] starts no such word.
+Language foreign_compound(const std::vector<Token>& tokens, std::size_t i,
+                          const ArabiziReader& reader);
 
 // Tokens copied as they are instead of being transliterated: addresses and
 // plain numbers.
