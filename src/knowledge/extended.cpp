@@ -53,7 +53,9 @@ void add_arabizi(KnowledgeSources& sources) {
     }
     standard.for_each(
         [&](std::string_view key, std::span<const Entry>) { lists.known_words.push_back(key); });
-    for (std::string_view name : words(ExtendedWords::names)) lists.known_words.push_back(name);
+    for (ExtendedWords list : {ExtendedWords::names, ExtendedWords::known_words}) {
+        for (std::string_view word : words(list)) lists.known_words.push_back(word);
+    }
     const NerLists& ner = standard_knowledge().ner.lists();
     lists.known_words.insert(lists.known_words.end(), ner.person_names.begin(),
                              ner.person_names.end());

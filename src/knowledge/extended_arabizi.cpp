@@ -594,13 +594,15 @@ class WordReading {
         if (end - begin < 2) return false;
         if (best_cost_ != kNoMatch && affixes_ >= best_cost_) return false;
         // A doubled sun letter at the start is the article (nnas, ddar).
-        const bool article = stage <= 3 && begin + 2 < end && !is_vowel(w_[begin].ch) &&
-                             w_[begin].ch == w_[begin + 1].ch && is_sun(w_[begin].ch);
+        const std::size_t first_length = consonant_length(w_, begin, end);
+        const bool article = stage <= 3 && !is_vowel(w_[begin].ch) && is_sun(w_[begin].ch) &&
+                             begin + 2 * first_length < end &&
+                             same_consonant(w_, begin, begin + first_length, first_length, end);
         if (article) {
             const std::size_t size = prefix.size();
             prefix.append(U"ال");
             ++affixes_;
-            const bool done = find(begin + 1, end, verb, prefix, 4);
+            const bool done = find(begin + first_length, end, verb, prefix, 4);
             --affixes_;
             if (done) return true;
             prefix.resize(size);
