@@ -62,7 +62,9 @@ def main():
     taken.update(other)
     people_and_places = [w for w in unique(names.all_names()) if w not in taken]
     taken.update(people_and_places)
-    known = [w for w in unique(list_lines("darija_words.txt")) if w not in taken]
+    # Words with the clitic "ل" before the article are left to the reading
+    # (which writes ل + ال itself): "للخبز" would otherwise be read from lkhobz.
+    known = [w for w in unique(list_lines("darija_words.txt")) if w not in taken and not w.startswith("لل")]
     latin = {}
     seen = set()
     for name, items in (("french", foreign.FRENCH), ("english", foreign.ENGLISH), ("spanish", foreign.SPANISH)):
@@ -81,7 +83,9 @@ def main():
     (out / "extended_arabizi.json").write_text(
         json.dumps(dict(sorted(pairs.items())), ensure_ascii=False, indent=4) + "\n", encoding="utf-8"
     )
-    (out / "extended_words.json").write_text(json.dumps(document, ensure_ascii=False, indent=4) + "\n", encoding="utf-8")
+    (out / "extended_words.json").write_text(
+        json.dumps(document, ensure_ascii=False, indent=4) + "\n", encoding="utf-8"
+    )
     print(f"{len(pairs)} Arabizi words; " + ", ".join(f"{k}: {len(v)}" for k, v in document.items()))
 
 
