@@ -2,6 +2,7 @@
 // transliteration, the language of each token, spans and shares.
 #include "codeswitch/codeswitch.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "normalize/arabizi.hpp"
 #include "normalize/script.hpp"
 #include "router/router.hpp"
+#include "router/word_analysis.hpp"
 #include "tokenizer/tokenizer.hpp"
 #include "unicode/char_classes.hpp"
 #include "unicode/utf8.hpp"
@@ -125,6 +127,29 @@ CodeSwitchStats statistics(const std::vector<CodeSwitchToken>& tokens) noexcept 
     stats.other = share(count(Language::other), n);
     stats.unknown = share(count(Language::unknown) + count(Language::unlisted), n);
     return stats;
+}
+
+// What the lexicon lookup behind route_tokens finds for each token: 0
+// nothing, 1 a key with readings, 2 a key without any.
+std::vector<std::uint8_t> lexicon_hits(const std::vector<Token>& tokens, const Lexicon& lex) {
+    std::vector<std::uint8_t> hits;
+    hits.reserve(tokens.size());
+    std::string buffer;
+    for (const Token& token : tokens) {
+        buffer.clear();
+        const WordMatch match = match_word(lex, token.text, false, false, buffer);
+        hits.push_back(match.how == WordMatch::How::none ? 0 : match.entries.empty() ? 2 : 1);
+    }
+    return hits;
+}
+
+// known_ratio of the records of the tokens the hits are those of: the share
+// with readings.
+double hit_ratio(const std::vector<std::uint8_t>& hits) noexcept {
+    std::size_t known = 0;
+    for (const std::uint8_t hit : hits) known += hit == 1;
+    const std::size_t divisor = hits.empty() ? 1 : hits.size();
+    return static_cast<double>(known) / static_cast<double>(divisor);
 }
 
 }  // namespace
@@ -307,19 +332,31 @@ CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Knowledge& kn
     if (knowledge.arabizi_reader && (script == Script::latin || script == Script::mixed)) {
         return read_by_words(phrase, knowledge, *knowledge.arabizi_reader);
     }
-    std::vector<TokenAnalysis> written = route_phrase(phrase, lex, vocab, config);
     if (script != Script::latin && script != Script::mixed) {
-        return codeswitch_result(std::move(written));
+        return codeswitch_result(route_phrase(phrase, lex, vocab, config));
     }
 
+    // Both readings are weighed by how many of their tokens the lexicon
+    // knows; only the one kept is analysed in full.
     const bool digit_letters = has_arabizi_digit(phrase);
-    std::vector<TokenAnalysis> transliterated =
-        route_phrase(arabizi_to_arabic(phrase, knowledge.arabizi), lex, vocab, config);
-    const double ra = known_ratio(written);
-    const double rb = known_ratio(transliterated);
+    const std::vector<Token> written = tokenize(phrase);
+    // Without capitals the transliteration cuts the very same tokens.
+    const bool lowercase =
+        std::none_of(phrase.begin(), phrase.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    const std::vector<Token> transliterated =
+        tokenize(lowercase ? arabizi_to_arabic(written, phrase.size(), knowledge.arabizi)
+                           : arabizi_to_arabic(phrase, knowledge.arabizi));
+    const std::vector<std::uint8_t> written_hits = lexicon_hits(written, lex);
+    const std::vector<std::uint8_t> transliterated_hits = lexicon_hits(transliterated, lex);
+    const double ra = hit_ratio(written_hits);
+    const double rb = hit_ratio(transliterated_hits);
     const bool use_transliteration =
         rb > ra && (digit_letters || (rb >= kTransliteratedMinRatio && ra < kWrittenMaxRatio));
-    return codeswitch_result(std::move(use_transliteration ? transliterated : written));
+    if (use_transliteration) {
+        return codeswitch_result(
+            route_tokens(transliterated, lex, vocab, config, transliterated_hits));
+    }
+    return codeswitch_result(route_tokens(written, lex, vocab, config, written_hits));
 }
 
 }  // namespace qalamor

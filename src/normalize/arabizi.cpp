@@ -208,6 +208,45 @@ std::string transliterate_word(std::string_view token) {
     return collapse_repeats(out);
 }
 
+namespace {
+
+// Writes the transliteration of lowercased tokens, in text order, one after
+// the other.
+class TransliterationWriter {
+  public:
+    TransliterationWriter(const ArabiziDictionary& dictionary, std::size_t bytes)
+        : dictionary_(dictionary) {
+        out_.reserve(bytes * 2);
+    }
+
+    void add(std::string_view text, bool is_punct) {
+        std::string_view piece;
+        if (is_punct) {
+            piece = punctuation_piece(text);
+        } else if (const auto found = dictionary_.find(text)) {
+            piece = *found;
+        } else if (keep_as_is(text)) {
+            piece = text;
+        } else {
+            word_ = transliterate_word(text);
+            piece = word_;
+        }
+        if (!first_ && !attaches(piece)) out_.push_back(' ');
+        out_.append(piece);
+        first_ = false;
+    }
+
+    std::string take() { return std::move(out_); }
+
+  private:
+    const ArabiziDictionary& dictionary_;
+    std::string out_;
+    std::string word_;  // owns the current piece when it is transliterated
+    bool first_ = true;
+};
+
+}  // namespace
+
 std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary) {
     if (text.empty()) return {};
 
@@ -216,29 +255,18 @@ std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& di
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     }
 
-    const std::vector<Token> tokens = tokenize(lowered);
+    TransliterationWriter writer(dictionary, lowered.size());
+    for_each_token(lowered, [&](std::span<const TokenView> tokens) {
+        for (const TokenView& token : tokens) writer.add(token.text, token.is_punct);
+    });
+    return writer.take();
+}
 
-    std::string out;
-    out.reserve(lowered.size() * 2);
-    std::string word;  // owns the current piece when it is transliterated
-    bool first = true;
-    for (const Token& token : tokens) {
-        std::string_view piece;
-        if (token.is_punct) {
-            piece = punctuation_piece(token.text);
-        } else if (const auto found = dictionary.find(token.text)) {
-            piece = *found;
-        } else if (keep_as_is(token.text)) {
-            piece = token.text;
-        } else {
-            word = transliterate_word(token.text);
-            piece = word;
-        }
-        if (!first && !attaches(piece)) out.push_back(' ');
-        out.append(piece);
-        first = false;
-    }
-    return out;
+std::string arabizi_to_arabic(std::span<const Token> tokens, std::size_t bytes,
+                              const ArabiziDictionary& dictionary) {
+    TransliterationWriter writer(dictionary, bytes);
+    for (const Token& token : tokens) writer.add(token.text, token.is_punct);
+    return writer.take();
 }
 
 Language foreign_compound(const std::vector<Token>& tokens, std::size_t i,

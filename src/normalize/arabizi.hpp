@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "resources/word_map.hpp"
 #include "router/language.hpp"
+#include "tokenizer/tokenizer.hpp"
 
 namespace qalamor {
 
@@ -82,13 +84,16 @@ std::string transliterate_word(std::string_view token);
 // Rewrites `text`, reading known words from `dictionary`.
 std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary);
 
+// The same from the tokens of a text of `bytes` bytes that holds no ASCII
+// capital (which are those of the lowercased text the function above cuts).
+std::string arabizi_to_arabic(std::span<const Token> tokens, std::size_t bytes,
+                              const ArabiziDictionary& dictionary);
+
 // Rewrites `text` with `reader` in place of the letter table when it is not
 // null: dictionary words (looked up in lower case), numbers, addresses and
 // punctuation as above, foreign words kept, every other word read by `reader`.
 std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary,
                               const ArabiziReader* reader);
-
-struct Token;
 
 // The language of a French, English or Spanish word written with a hyphen
 // or an apostrophe that the tokenizer splits (rendez-vous, aujourd'hui):

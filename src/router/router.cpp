@@ -43,12 +43,22 @@ void tag_tokens(const std::vector<Token>& tokens, const SemanticVocabulary& voca
 
 std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& lex,
                                         const SemanticVocabulary& vocab, const NerConfig& config) {
-    const std::vector<Token> tokens = tokenize(phrase);
+    return route_tokens(tokenize(phrase), lex, vocab, config);
+}
+
+std::vector<TokenAnalysis> route_tokens(const std::vector<Token>& tokens, const Lexicon& lex,
+                                        const SemanticVocabulary& vocab, const NerConfig& config,
+                                        std::span<const std::uint8_t> known) {
     std::vector<TokenAnalysis> records;
     records.reserve(tokens.size());
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        TokenAnalysis record =
-            analyze_word(lex, tokens[i].text, config.disable_lexicon, config.disable_morphology);
+        TokenAnalysis record;
+        if (known.empty() || known[i]) {
+            record = analyze_word(lex, tokens[i].text, config.disable_lexicon,
+                                  config.disable_morphology);
+        } else {
+            record.token = tokens[i].text;  // what analyze_word gives a word it does not find
+        }
         record.index = i;
         record.char_offset = tokens[i].char_offset;
         if (tokens[i].is_punct) record.semantic = SemanticLabel::PUNCT;

@@ -3,7 +3,9 @@
 // labels (from the word tables of the vocabulary) into one record per token.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,13 @@ class SemanticVocabulary;
 
 std::vector<TokenAnalysis> route_phrase(std::string_view phrase, const Lexicon& lex,
                                         const SemanticVocabulary& vocab, const NerConfig& config);
+
+// The same over the tokens of a phrase, already cut by tokenize(). When
+// `known` is given (one value per token), a token whose value is 0 is taken as
+// one the lexicon lookup does not find, and is not looked up again.
+std::vector<TokenAnalysis> route_tokens(const std::vector<Token>& tokens, const Lexicon& lex,
+                                        const SemanticVocabulary& vocab, const NerConfig& config,
+                                        std::span<const std::uint8_t> known = {});
 
 // The same pipeline reduced to what the named-entity recognizer reads: each
 // token with its stem and semantic label, without the lexicon readings or the
