@@ -31,12 +31,18 @@ Profiles, side by side:
 
     python benchmarks/arabizi_quality.py [--markdown] [--errors PROFILE] [--corpus DIR]
 
+The last table gives each profile's cost per character over the whole Arabizi
+corpus file, as a ratio to the standard's measured in the same run: on the
+first pass (every word read for the first time in the process) and the best of
+three further passes.
+
 --errors lists the words a profile got wrong after folding, and the lines
 with a wrong word.
 """
 
 import argparse
 import sys
+import time
 from pathlib import Path
 
 import qalamor
@@ -182,6 +188,25 @@ def render(header, rows, markdown):
     )
 
 
+def corpus_texts(corpus_dir):
+    path = Path(corpus_dir) / devsets.ARABIZI_CORPUS
+    return [line for line in path.read_text(encoding="utf-8").split("\n") if line.strip()]
+
+
+def cost_per_char(transliterate, texts):
+    """Nanoseconds per character: the first pass over `texts`, and the best of three more."""
+    chars = sum(map(len, texts))
+
+    def one_pass():
+        start = time.perf_counter()
+        for text in texts:
+            transliterate(text)
+        return (time.perf_counter() - start) / chars * 1e9
+
+    first = one_pass()
+    return first, min(one_pass() for _ in range(3))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--markdown", action="store_true", help="print the tables as Markdown")
@@ -257,6 +282,22 @@ def main():
         rows[2] += [str(t["shifted"]), ""]
     print(f"\n{heading}Hand-transliterated lines (arabizi_lines.tsv): {len(lines)} lines of {devsets.ARABIZI_CORPUS}\n")
     print(render(["measure", "over", *columns], rows, args.markdown))
+
+    texts = corpus_texts(args.corpus)
+    costs = {name: cost_per_char(transliterate, texts) for name, transliterate in runners}
+    base_first, base_again = costs[names[0]]
+    rows = [
+        [
+            name,
+            f"{first:.0f}",
+            f"{first / base_first:.2f}x",
+            f"{again:.0f}",
+            f"{again / base_again:.2f}x",
+        ]
+        for name, (first, again) in costs.items()
+    ]
+    print(f"\n{heading}Cost per character over {devsets.ARABIZI_CORPUS} ({len(texts)} lines), ns\n")
+    print(render(["profile", "first pass", "vs standard", "again", "vs standard"], rows, args.markdown))
 
 
 if __name__ == "__main__":

@@ -54,9 +54,10 @@ def extended():
 # ----------------------------------------------------------- same as the module
 
 
-# The extended knowledge adds names, places, organisations and group words: it
-# changes what the recognizer finds, and nothing else.
-BESIDES_NER = [name for name in FUNCTIONS if name != "run_ner"]
+# The extended knowledge adds names, places, organisations and group words, a
+# larger lexicon and its own reading of Arabizi: it changes what the functions
+# that read words find, and leaves the others as they are.
+BESIDES_KNOWLEDGE = ["tokenize", "detect_script", "normalize_arabic"]
 
 
 def test_the_standard_pipeline_is_the_module_over_the_corpus(corpus, standard, extended):
@@ -64,7 +65,7 @@ def test_the_standard_pipeline_is_the_module_over_the_corpus(corpus, standard, e
         for name in FUNCTIONS:
             expected = getattr(qalamor, name)(text)
             assert getattr(standard, name)(text) == expected, (name, text)
-            if name in BESIDES_NER:
+            if name in BESIDES_KNOWLEDGE:
                 assert getattr(extended, name)(text) == expected, (name, text)
         for word in text.split()[:3]:
             assert standard.lookup(word) == qalamor.lookup(word), word
@@ -96,8 +97,15 @@ EDGE_TEXTS = [
 def test_edge_cases_give_what_the_module_gives(standard, extended, name, text):
     expected = outcome(getattr(qalamor, name), text)
     assert outcome(getattr(standard, name), text) == expected
-    if name in BESIDES_NER:
-        assert outcome(getattr(extended, name), text) == expected
+    got = outcome(getattr(extended, name), text)
+    if name in BESIDES_KNOWLEDGE or expected[0] != "value":
+        assert got == expected
+    else:
+        # Another knowledge, the same kind of result.
+        assert got[0] == "value"
+        assert type(got[1]) is type(expected[1])
+        if isinstance(expected[1], dict):
+            assert got[1].keys() == expected[1].keys()
 
 
 def test_keyword_arguments_are_the_module_ones(standard):

@@ -29,6 +29,8 @@ constexpr double kWrittenMaxRatio = 0.2;
 constexpr double kNumericConfidence = 1.0;
 constexpr double kUnknownConfidence = 0.0;
 constexpr double kUnlistedArabicConfidence = 0.5;
+// A word found in a French, English or Spanish word list.
+constexpr double kForeignWordConfidence = 0.9;
 
 // Digits that stand for Arabic letters in Arabizi ("0" and "1" do not).
 bool has_arabizi_digit(std::string_view text) noexcept {
@@ -77,9 +79,9 @@ LanguageLabel token_lang(const TokenAnalysis& r, bool arabic) noexcept {
     return entry_language(r, arabic);
 }
 
-// Fills everything of a token but its text.
-void set_language(const TokenAnalysis& r, CodeSwitchToken& out) {
-    const bool arabic = has_arabic(r.token);
+// Fills everything of a token but its text. `arabic` says whether the word
+// analysed is in Arabic script.
+void set_language(const TokenAnalysis& r, CodeSwitchToken& out, bool arabic) {
     out.index = r.index;
     out.lang = token_lang(r, arabic);
     if (!r.entries.empty()) out.latin = r.entries.front().latin_word;
@@ -174,17 +176,39 @@ double known_ratio(std::span<const TokenAnalysis> records) noexcept {
 CodeSwitchToken token_language(const TokenAnalysis& record) {
     CodeSwitchToken out;
     out.token = record.token;
-    set_language(record, out);
+    set_language(record, out, has_arabic(record.token));
     return out;
 }
 
-CodeSwitchResult codeswitch_result(std::vector<TokenAnalysis>&& records) {
+namespace {
+
+// How a token of a phrase read word by word was analysed: through its
+// Arabic-script reading, or kept as a foreign word.
+struct WordReading {
+    bool arabic = false;
+    Language foreign = Language::unknown;
+};
+
+// The result of `records`; `readings`, when not null, holds one reading per
+// record (the records then carry the words as written).
+CodeSwitchResult build_result(std::vector<TokenAnalysis>&& records,
+                              const std::vector<WordReading>* readings) {
     CodeSwitchResult result;
     const std::size_t n = records.size();
     result.tokens.reserve(n);
-    for (TokenAnalysis& r : records) {
+    for (std::size_t i = 0; i < n; ++i) {
+        TokenAnalysis& r = records[i];
         CodeSwitchToken& token = result.tokens.emplace_back();
-        set_language(r, token);
+        if (readings == nullptr) {
+            set_language(r, token, has_arabic(r.token));
+        } else if (const WordReading& reading = (*readings)[i];
+                   reading.foreign != Language::unknown) {
+            token.index = r.index;
+            token.lang = reading.foreign;
+            token.confidence = kForeignWordConfidence;
+        } else {
+            set_language(r, token, reading.arabic);
+        }
         token.token = std::move(r.token);
     }
 
@@ -213,11 +237,101 @@ CodeSwitchResult codeswitch_result(std::vector<TokenAnalysis>&& records) {
     return result;
 }
 
+// The analysis of a phrase read word by word by `knowledge`'s Arabizi
+// reader: each Latin-script word is analysed through its Arabic-script
+// reading, or kept as a French, English or Spanish word; the tokens keep
+// their text and code-point offsets as written.
+CodeSwitchResult read_by_words(std::string_view phrase, const Knowledge& knowledge,
+                               const ArabiziReader& reader) {
+    const std::vector<Token> tokens = tokenize(phrase);
+    std::vector<WordReading> readings(tokens.size());
+    // The words read, one after the other with a space between, and where
+    // each starts (in code points) in that text.
+    std::string read;
+    std::vector<std::uint64_t> starts;
+    starts.reserve(tokens.size());
+    std::uint64_t chars = 0;
+    std::string lowered;
+    std::string word;
+    std::size_t compound_end = 0;  // the tokens before this one are a foreign compound's
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        std::string_view piece = token.text;
+        if (i >= compound_end) {
+            if (const Language foreign = foreign_compound(tokens, i, reader);
+                foreign != Language::unknown) {
+                for (std::size_t k = i; k < i + 3; ++k) readings[k].foreign = foreign;
+                compound_end = i + 3;
+            }
+        }
+        if (i < compound_end) {
+            // Kept as written.
+        } else if (!token.is_punct && !has_arabic(token.text) && !keep_as_is(token.text)) {
+            lowered.assign(token.text);
+            for (char& ch : lowered) {
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            }
+            if (const auto found = knowledge.arabizi.find(lowered)) {
+                piece = *found;
+            } else if (const Language foreign = reader.foreign(token.text);
+                       foreign != Language::unknown) {
+                readings[i].foreign = foreign;
+            } else {
+                word = reader.word(token.text);
+                piece = word;
+            }
+        }
+        readings[i].arabic = i >= compound_end && has_arabic(piece);
+        if (i > 0) {
+            read.push_back(' ');
+            ++chars;
+        }
+        starts.push_back(chars);
+        read.append(piece);
+        chars += unicode::code_point_count(piece);
+    }
+
+    std::vector<TokenAnalysis> routed =
+        route_phrase(read, knowledge.lexicon, knowledge.vocabulary, NerConfig{});
+    // One record per token of the phrase: the first record of the words it
+    // was read as (a dictionary form may have several), with the token's text
+    // and offset.
+    std::vector<TokenAnalysis> records;
+    records.reserve(tokens.size());
+    std::vector<WordReading> kept;
+    kept.reserve(tokens.size());
+    std::size_t next = 0;
+    bool taken = false;  // whether token `next` has its record
+    for (TokenAnalysis& r : routed) {
+        while (next + 1 < tokens.size() && starts[next + 1] <= r.char_offset) {
+            ++next;
+            taken = false;
+        }
+        if (taken || next >= tokens.size()) continue;  // a later word of the same reading
+        taken = true;
+        r.token = tokens[next].text;
+        r.char_offset = tokens[next].char_offset;
+        r.index = records.size();
+        records.push_back(std::move(r));
+        kept.push_back(readings[next]);
+    }
+    return build_result(std::move(records), &kept);
+}
+
+}  // namespace
+
+CodeSwitchResult codeswitch_result(std::vector<TokenAnalysis>&& records) {
+    return build_result(std::move(records), nullptr);
+}
+
 CodeSwitchResult analyze_codeswitch(std::string_view phrase, const Knowledge& knowledge) {
     const Lexicon& lex = knowledge.lexicon;
     const SemanticVocabulary& vocab = knowledge.vocabulary;
     const NerConfig config{};
     const Script script = detect_script(phrase);
+    if (knowledge.arabizi_reader && (script == Script::latin || script == Script::mixed)) {
+        return read_by_words(phrase, knowledge, *knowledge.arabizi_reader);
+    }
     if (script != Script::latin && script != Script::mixed) {
         return codeswitch_result(route_phrase(phrase, lex, vocab, config));
     }

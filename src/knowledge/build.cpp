@@ -481,6 +481,7 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
             dictionary.add(keep(lower_ascii(word)), keep(arabic));
         }
         k.arabizi = std::move(dictionary);
+        k.arabizi_reader = sources.arabizi_reader ? sources.arabizi_reader : base.arabizi_reader;
     }
 
     // The semantic vocabulary.

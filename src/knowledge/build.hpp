@@ -78,6 +78,10 @@ struct KnowledgeSources {
     std::vector<std::string> places;
     std::vector<std::string> organisations;
     std::vector<std::string> nationality_words;
+
+    // The reading of Arabizi words outside the dictionary; null keeps the
+    // base's.
+    std::shared_ptr<const ArabiziReader> arabizi_reader;
 };
 
 // Readers of the documents, for front ends that take additions from files

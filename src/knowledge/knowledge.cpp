@@ -12,6 +12,7 @@ Knowledge embedded_knowledge() {
         ArabiziDictionary::embedded_document(),
         SemanticVocabulary::embedded_document(),
         NerKnowledge(embedded_ner_lists()),
+        nullptr,
     };
 }
 

@@ -26,6 +26,9 @@ struct Knowledge {
     ArabiziDictionary arabizi;
     SemanticVocabulary vocabulary;
     NerKnowledge ner;
+    // The reading of Arabizi words that are not in the dictionary, when it is
+    // not the letter table (null for the standard knowledge).
+    std::shared_ptr<const ArabiziReader> arabizi_reader;
 };
 
 // The knowledge of the embedded documents, made by the first call under a

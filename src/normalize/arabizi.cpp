@@ -113,25 +113,6 @@ inline bool doubles(char ch) noexcept {
     }
 }
 
-// Tokens copied as they are instead of being transliterated: addresses and
-// plain numbers.
-bool keep_as_is(std::string_view token) noexcept {
-    if (has_web_address_prefix(token) || has_email_shape(token)) return true;
-    if (all_ascii_digits(token)) return true;
-    const std::size_t dot = token.find('.');
-    // One "." between two (possibly empty) runs of ASCII digits.
-    return dot != std::string_view::npos && token.find('.', dot + 1) == std::string_view::npos &&
-           all_ascii_digits(token.substr(0, dot)) && all_ascii_digits(token.substr(dot + 1));
-}
-
-// Arabic forms of the punctuation marks that have one.
-std::string_view punctuation_piece(std::string_view token) noexcept {
-    if (token == ",") return "\u060C";
-    if (token == ";") return "\u061B";
-    if (token == "?") return "\u061F";
-    return token;
-}
-
 // A piece made of one punctuation character is attached to the text before it.
 bool attaches(std::string_view piece) noexcept {
     if (piece.empty() || piece.size() > 4) return false;
@@ -141,6 +122,22 @@ bool attaches(std::string_view piece) noexcept {
 }
 
 }  // namespace
+
+bool keep_as_is(std::string_view token) noexcept {
+    if (has_web_address_prefix(token) || has_email_shape(token)) return true;
+    if (all_ascii_digits(token)) return true;
+    const std::size_t dot = token.find('.');
+    // One "." between two (possibly empty) runs of ASCII digits.
+    return dot != std::string_view::npos && token.find('.', dot + 1) == std::string_view::npos &&
+           all_ascii_digits(token.substr(0, dot)) && all_ascii_digits(token.substr(dot + 1));
+}
+
+std::string_view punctuation_piece(std::string_view token) noexcept {
+    if (token == ",") return "\u060C";
+    if (token == ";") return "\u061B";
+    if (token == "?") return "\u061F";
+    return token;
+}
 
 ArabiziDictionary ArabiziDictionary::embedded_document() noexcept {
     ArabiziDictionary dictionary;
@@ -270,6 +267,66 @@ std::string arabizi_to_arabic(std::span<const Token> tokens, std::size_t bytes,
     TransliterationWriter writer(dictionary, bytes);
     for (const Token& token : tokens) writer.add(token.text, token.is_punct);
     return writer.take();
+}
+
+Language foreign_compound(const std::vector<Token>& tokens, std::size_t i,
+                          const ArabiziReader& reader) {
+    if (i + 2 >= tokens.size() || tokens[i].is_punct || tokens[i + 2].is_punct) {
+        return Language::unknown;
+    }
+    const std::string& mark = tokens[i + 1].text;
+    if (mark != "-" && mark != "'") return Language::unknown;
+    const std::uint64_t after = tokens[i].char_offset + unicode::code_point_count(tokens[i].text);
+    if (tokens[i + 1].char_offset != after || tokens[i + 2].char_offset != after + 1) {
+        return Language::unknown;
+    }
+    std::string joined = tokens[i].text;
+    joined += mark;
+    joined += tokens[i + 2].text;
+    return reader.foreign(joined);
+}
+
+std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary,
+                              const ArabiziReader* reader) {
+    if (reader == nullptr) return arabizi_to_arabic(text, dictionary);
+    if (text.empty()) return {};
+
+    const std::vector<Token> tokens = tokenize(text);
+    std::string out;
+    out.reserve(text.size() * 2);
+    std::string lowered;
+    std::string word;  // owns the current piece when it is read
+    bool first = true;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        std::string_view piece;
+        if (foreign_compound(tokens, i, *reader) != Language::unknown) {
+            word = token.text + tokens[i + 1].text + tokens[i + 2].text;
+            if (!first) out.push_back(' ');
+            out.append(word);
+            first = false;
+            i += 2;
+            continue;
+        }
+        lowered.assign(token.text);
+        for (char& ch : lowered) {
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        }
+        if (token.is_punct) {
+            piece = punctuation_piece(token.text);
+        } else if (const auto found = dictionary.find(lowered)) {
+            piece = *found;
+        } else if (keep_as_is(token.text) || reader->foreign(token.text) != Language::unknown) {
+            piece = token.text;
+        } else {
+            word = reader->word(token.text);
+            piece = word;
+        }
+        if (!first && !attaches(piece)) out.push_back(' ');
+        out.append(piece);
+        first = false;
+    }
+    return out;
 }
 
 }  // namespace qalamor

@@ -8,8 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "resources/word_map.hpp"
+#include "router/language.hpp"
 #include "tokenizer/tokenizer.hpp"
 
 namespace qalamor {
@@ -57,6 +59,25 @@ class ArabiziDictionary {
     bool embedded_ = false;
 };
 
+// A reading of Arabizi that takes the place of the letter table: a knowledge
+// may hold one (the extended knowledge does); without one, the letter table
+// is used.
+class ArabiziReader {
+  public:
+    ArabiziReader() = default;
+    ArabiziReader(const ArabiziReader&) = delete;
+    ArabiziReader& operator=(const ArabiziReader&) = delete;
+    virtual ~ArabiziReader() = default;
+
+    // The Arabic-script form of one word token as written (in any case),
+    // which is neither a dictionary word nor a number or address.
+    virtual std::string word(std::string_view token) const = 0;
+    // Language::fr, en or es when `token` is a French, English or Spanish
+    // word in its own spelling, which is kept as it is; Language::unknown
+    // otherwise.
+    virtual Language foreign(std::string_view token) const = 0;
+};
+
 // Letter-by-letter rewriting of one (lowercased) token.
 std::string transliterate_word(std::string_view token);
 
@@ -67,5 +88,25 @@ std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& di
 // capital (which are those of the lowercased text the function above cuts).
 std::string arabizi_to_arabic(std::span<const Token> tokens, std::size_t bytes,
                               const ArabiziDictionary& dictionary);
+
+// Rewrites `text` with `reader` in place of the letter table when it is not
+// null: dictionary words (looked up in lower case), numbers, addresses and
+// punctuation as above, foreign words kept, every other word read by `reader`.
+std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary,
+                              const ArabiziReader* reader);
+
+// The language of a French, English or Spanish word written with a hyphen
+// or an apostrophe that the tokenizer splits (rendez-vous, aujourd'hui):
+// tokens[i], a "-" or "'" right after it and the word right after that;
+// Language::unknown when tokens[i] starts no such word.
+Language foreign_compound(const std::vector<Token>& tokens, std::size_t i,
+                          const ArabiziReader& reader);
+
+// Tokens copied as they are instead of being transliterated: addresses and
+// plain numbers.
+bool keep_as_is(std::string_view token) noexcept;
+
+// The Arabic form of a punctuation token (",", ";" and "?" have one).
+std::string_view punctuation_piece(std::string_view token) noexcept;
 
 }  // namespace qalamor

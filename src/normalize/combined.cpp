@@ -5,16 +5,17 @@
 
 namespace qalamor {
 
-NormalizeResult normalize(std::string_view text, const ArabiziDictionary& dictionary) {
+NormalizeResult normalize(std::string_view text, const ArabiziDictionary& dictionary,
+                          const ArabiziReader* reader) {
     const Script script = detect_script(text);
     switch (script) {
         case Script::arabic:
             return {text, normalize_arabic(text), script, NormalizeMethod::normalize_arabic};
         case Script::latin:
-            return {text, arabizi_to_arabic(text, dictionary), script,
+            return {text, arabizi_to_arabic(text, dictionary, reader), script,
                     NormalizeMethod::arabizi_to_arabic};
         case Script::mixed:
-            return {text, normalize_arabic(arabizi_to_arabic(text, dictionary)), script,
+            return {text, normalize_arabic(arabizi_to_arabic(text, dictionary, reader)), script,
                     NormalizeMethod::mixed};
         case Script::unknown:
             break;

@@ -39,9 +39,12 @@ struct NormalizeResult {
 };
 
 class ArabiziDictionary;
+class ArabiziReader;
 
 // Normalizes `text` by its script, transliterating Latin letters with the
-// words of `dictionary`.
-NormalizeResult normalize(std::string_view text, const ArabiziDictionary& dictionary);
+// words of `dictionary` and, when it is not null, `reader` in place of the
+// letter table.
+NormalizeResult normalize(std::string_view text, const ArabiziDictionary& dictionary,
+                          const ArabiziReader* reader = nullptr);
 
 }  // namespace qalamor

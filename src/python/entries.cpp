@@ -117,12 +117,14 @@ Ref normalize_arabic(KnowledgeSource, const Arguments& args) {
 
 Ref arabizi_to_arabic(KnowledgeSource knowledge, const Arguments& args) {
     const std::string_view text = args.text(0);
-    return str(qalamor::arabizi_to_arabic(text, knowledge.get().arabizi));
+    return str(qalamor::arabizi_to_arabic(text, knowledge.get().arabizi,
+                                          knowledge.get().arabizi_reader.get()));
 }
 
 Ref normalize(KnowledgeSource knowledge, const Arguments& args) {
     const std::string_view text = args.text(0);
-    return record_dict(qalamor::normalize(text, knowledge.get().arabizi));
+    return record_dict(
+        qalamor::normalize(text, knowledge.get().arabizi, knowledge.get().arabizi_reader.get()));
 }
 
 Ref tokenize(KnowledgeSource, const Arguments& args) {

@@ -1,9 +1,11 @@
 // The extended knowledge and the tool's loading of knowledge: the extended
 // lists all pass the checks every taught list passes, add to the standard
-// knowledge without changing it, and are what --knowledge extended reads.
+// knowledge without changing it (its Arabizi reading aside, which replaces
+// the letter table), and are what --knowledge extended reads.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -25,8 +27,18 @@ TEST(ExtendedKnowledge, BuildsOnTopOfTheStandardOne) {
     EXPECT_GE(sizes.person_names, standard.person_names);
     EXPECT_GE(sizes.places, standard.places);
     EXPECT_GE(sizes.nationality_words, standard.nationality_words);
-    EXPECT_EQ(sizes.lexicon_entries, standard.lexicon_entries);
-    EXPECT_EQ(sizes.arabizi_words, standard.arabizi_words);
+    EXPECT_GT(sizes.lexicon_entries, standard.lexicon_entries);
+    EXPECT_GT(sizes.arabizi_words, standard.arabizi_words);
+    // Its own reading of Arabizi; the standard knowledge keeps the letter table.
+    EXPECT_NE(extended->arabizi_reader, nullptr);
+    EXPECT_EQ(standard_knowledge().arabizi_reader, nullptr);
+    // Every standard lexicon word keeps its readings.
+    standard_knowledge().lexicon.for_each(
+        [&](std::string_view key, std::span<const Entry> readings) {
+            const auto found = extended->lexicon.find(key);
+            ASSERT_TRUE(found.has_value()) << key;
+            EXPECT_EQ(found->size(), readings.size()) << key;
+        });
     // Every standard name is still known, and the standard knowledge is as it was.
     for (std::string_view name : standard_knowledge().ner.names().person_names) {
         EXPECT_TRUE(extended->ner.names().person_names.contains(name)) << name;

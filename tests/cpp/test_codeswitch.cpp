@@ -40,7 +40,8 @@ const Knowledge& test_knowledge() {
         }(),
         ArabiziDictionary::embedded_document(),
         SemanticVocabulary::embedded_document(),
-        NerKnowledge{}};
+        NerKnowledge{},
+        nullptr};
     return knowledge;
 }
 

@@ -29,11 +29,13 @@ constexpr Run kRuns[] = {
      }},
     {Command::arabizi_to_arabic,
      [](const CommandSettings& settings, std::string_view text) -> Outcome {
-         return arabizi_to_arabic(text, settings.knowledge_in_use().arabizi);
+         const Knowledge& knowledge = settings.knowledge_in_use();
+         return arabizi_to_arabic(text, knowledge.arabizi, knowledge.arabizi_reader.get());
      }},
     {Command::normalize,
      [](const CommandSettings& settings, std::string_view text) -> Outcome {
-         return normalize(text, settings.knowledge_in_use().arabizi);
+         const Knowledge& knowledge = settings.knowledge_in_use();
+         return normalize(text, knowledge.arabizi, knowledge.arabizi_reader.get());
      }},
     {Command::lookup,
      [](const CommandSettings& settings, std::string_view text) -> Outcome {

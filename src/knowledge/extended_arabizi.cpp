@@ -1,0 +1,938 @@
+#include "knowledge/extended_arabizi.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <utility>
+
+#include "normalize/arabic.hpp"
+#include "unicode/utf8.hpp"
+
+namespace qalamor {
+
+namespace {
+
+// ------------------------------------------------------------- the letters
+
+// One letter of the word as read: a lower-case ASCII letter or digit, and
+// whether it was written as a capital.
+struct Letter {
+    char ch;
+    bool upper;
+};
+
+bool is_vowel(char ch) noexcept {
+    return ch == 'a' || ch == 'e' || ch == 'i' || ch == 'o' || ch == 'u' || ch == 'E';
+}
+
+// The letters of `token`, accented Latin vowels and ç read as their plain
+// letters ('E' stands for é, è and ê, read as a long vowel at the end of a
+// word); false when the token holds anything else outside ASCII.
+bool read_letters(std::string_view token, std::vector<Letter>& out) {
+    out.clear();
+    for (std::size_t pos = 0; pos < token.size();) {
+        const auto byte = static_cast<unsigned char>(token[pos]);
+        if (byte < 0x80) {
+            ++pos;
+            char ch = static_cast<char>(byte);
+            const bool upper = ch >= 'A' && ch <= 'Z';
+            if (upper) ch = static_cast<char>(ch - 'A' + 'a');
+            if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
+                out.push_back({ch, upper});
+            } else if (ch != '\'' && ch != '-') {
+                return false;
+            }
+            continue;
+        }
+        const char32_t cp = unicode::decode_next(token, pos);
+        char plain = 0;
+        switch (cp) {
+            case U'é':
+            case U'è':
+            case U'ê':
+            case U'ë':
+            case U'É':
+            case U'È':
+                plain = 'E';
+                break;
+            case U'à':
+            case U'â':
+            case U'À':
+            case U'Â':
+                plain = 'a';
+                break;
+            case U'î':
+            case U'ï':
+                plain = 'i';
+                break;
+            case U'ô':
+            case U'ö':
+                plain = 'o';
+                break;
+            case U'ù':
+            case U'û':
+            case U'ü':
+                plain = 'u';
+                break;
+            case U'ç':
+            case U'Ç':
+                plain = 's';
+                break;
+            default:
+                return false;
+        }
+        out.push_back({plain, false});
+    }
+    return !out.empty();
+}
+
+// ------------------------------------------------------------- the units
+
+// One sound of the word with the Arabic spellings it may have, the usual one
+// first. A unit whose spellings are all vowel letters or hamzas has no place
+// in the consonant skeleton.
+struct Unit {
+    const std::u32string_view* spellings = nullptr;  // a static table
+    std::uint8_t count = 0;
+    bool vowel = false;
+    bool cheap = false;  // another spelling costs the least
+};
+
+// A unit of the spellings given, kept in a table of their own.
+#define QALAMOR_UNIT(vowel_unit, ...)                                                       \
+    ([]() noexcept {                                                                        \
+        static constexpr std::u32string_view spellings[] = {__VA_ARGS__};                   \
+        return Unit{spellings, static_cast<std::uint8_t>(std::size(spellings)), vowel_unit, \
+                    false};                                                                 \
+    }())
+#define VOWEL(...) QALAMOR_UNIT(true, __VA_ARGS__)
+#define CONSONANT(...) QALAMOR_UNIT(false, __VA_ARGS__)
+
+// The class of an Arabic letter in the skeleton: letters that Arabizi writes
+// alike share a class; 0 for the letters that have no place in it.
+char32_t letter_class(char32_t cp) noexcept {
+    switch (cp) {
+        case U'ا':
+        case U'أ':
+        case U'إ':
+        case U'آ':
+        case U'ء':
+        case U'ؤ':
+        case U'ئ':
+        case U'و':
+        case U'ي':
+        case U'ى':
+        case U'ة':
+        case U'ع':
+            return 0;
+        case U'ط':
+        case U'ث':
+            return U'ت';
+        case U'ض':
+        case U'ذ':
+        case U'ظ':
+            return U'د';
+        case U'ص':
+            return U'س';
+        case U'ح':
+            return U'ه';
+        case U'ڭ':
+        case U'گ':
+            return U'ق';
+        default:
+            break;
+    }
+    // Diacritics and the tatweel.
+    if ((cp >= 0x064B && cp <= 0x0652) || cp == 0x0640 || cp == 0x0670) return 0;
+    return cp;
+}
+
+// Strips diacritics and the tatweel from an Arabic-script word.
+std::u32string plain_letters(std::string_view text, bool spaces) {
+    std::u32string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t cp = unicode::decode_next(text, pos);
+        if ((cp >= 0x064B && cp <= 0x0652) || cp == 0x0640 || cp == 0x0670) continue;
+        if (cp == U' ' && !spaces) continue;
+        out.push_back(cp);
+    }
+    return out;
+}
+
+std::u32string skeleton_of(std::u32string_view letters) {
+    std::u32string out;
+    for (char32_t cp : letters) {
+        const char32_t c = letter_class(cp);
+        if (c != 0 && (out.empty() || out.back() != c)) out.push_back(c);
+    }
+    return out;
+}
+
+bool is_sun(char ch) noexcept {
+    switch (ch) {
+        case 't':
+        case 'd':
+        case 'r':
+        case 'z':
+        case 's':
+        case 'n':
+        case 'l':
+        case 'c':
+        case 'x':
+        case 'j':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The length of the consonant written by letters[i...]: 2 for kh, gh, ch, sh,
+// 1 otherwise.
+std::size_t consonant_length(const std::vector<Letter>& w, std::size_t i, std::size_t end) {
+    if (i + 1 < end && w[i + 1].ch == 'h') {
+        const char c = w[i].ch;
+        if (c == 'k' || c == 'g' || c == 'c' || c == 's' || c == 'p') return 2;
+    }
+    return 1;
+}
+
+bool same_consonant(const std::vector<Letter>& w, std::size_t a, std::size_t b, std::size_t length,
+                    std::size_t end) {
+    if (b + length > end) return false;
+    for (std::size_t k = 0; k < length; ++k) {
+        if (w[a + k].ch != w[b + k].ch || w[a + k].upper != w[b + k].upper) return false;
+    }
+    return true;
+}
+
+// Whether the vowel before letters[at] stands in a closed syllable: two
+// consonants (or one written twice) follow it, the second not at the end.
+bool closed(const std::vector<Letter>& w, std::size_t at, std::size_t end) {
+    if (at >= end || is_vowel(w[at].ch)) return false;
+    const std::size_t second = at + consonant_length(w, at, end);
+    return second + 1 < end && !is_vowel(w[second].ch);
+}
+
+// The units of letters [begin, end) of `w`. `verb` says the word carries a
+// verb prefix (its final "a" is then alef). `cased` that the word mixes
+// capitals and small letters (capital t s d z are then emphatic).
+void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end, bool verb,
+                bool cased, std::vector<Unit>& units) {
+    units.clear();
+    // Whether the word has a vowel before its last letter: a word without
+    // one (mcha, bgha, hna) ends in alef.
+    bool inner_vowel = false;
+    for (std::size_t i = begin; i + 1 < end; ++i) inner_vowel = inner_vowel || is_vowel(w[i].ch);
+    for (std::size_t i = begin; i < end;) {
+        const Letter l = w[i];
+        const bool first = i == begin;
+        const char c = l.ch;
+        if (is_vowel(c)) {
+            // A run of one vowel letter reads as one vowel (aa, ee, ii, oo, ou).
+            std::size_t j = i + 1;
+            if (c == 'o' && j < end && w[j].ch == 'u') ++j;
+            while (j < end && w[j].ch == c) ++j;
+            const bool long_run = j - i > 1 && !(c == 'o' && j - i == 2 && w[i + 1].ch == 'u');
+            const bool last = j == end;
+            switch (c) {
+                case 'a':
+                    if (first) {
+                        units.push_back(VOWEL(U"ا", U"أ", U"آ", U"ع", U"عا"));
+                    } else if (last && !long_run) {
+                        const char before = w[i - 1].ch;
+                        const char before2 = i >= begin + 2 ? w[i - 2].ch : 0;
+                        bool plain = verb || !inner_vowel;
+                        plain = plain || ((before == 'h' || before == 'n') && !is_vowel(before2) &&
+                                          before2 != 'c' && before2 != 's' && before2 != 'k' &&
+                                          before2 != 'g');
+                        plain = plain || (before == 'y' && before2 != 'i' && !is_vowel(before2) &&
+                                          before2 != 0);
+                        plain = plain || before == 'w' || before == 'i' || before == 'o' ||
+                                before == 'u';
+                        if (plain) {
+                            units.push_back(VOWEL(U"ا", U"ى", U"ة"));
+                        } else {
+                            units.push_back(VOWEL(U"ة", U"ا", U"ى"));
+                        }
+                    } else if (long_run && last) {
+                        units.push_back(VOWEL(U"ا", U"اء", U"ة", U"ع"));
+                    } else if (long_run || (!closed(w, j, end) && !verb)) {
+                        units.push_back(VOWEL(U"ا", U"", U"ع", U"عا"));
+                    } else {
+                        units.push_back(VOWEL(U"", U"ا", U"ع", U"عا"));
+                    }
+                    break;
+                case 'e':
+                    if (long_run) {
+                        units.push_back(VOWEL(U"ي", U""));
+                    } else if (first) {
+                        units.push_back(VOWEL(U"", U"ا", U"إ", U"أ"));
+                    } else if (last) {
+                        units.push_back(VOWEL(U"", U"ة", U"ي", U"ا", U"ء"));
+                    } else {
+                        units.push_back(VOWEL(U"", U"ي", U"ا"));
+                    }
+                    break;
+                case 'E':
+                    if (last) {
+                        units.push_back(VOWEL(U"ي", U""));
+                    } else {
+                        units.push_back(VOWEL(U"", U"ي", U"ا"));
+                    }
+                    break;
+                case 'i':
+                    if (first) {
+                        // i before two consonants is the verb prefix y- (imken).
+                        const bool cluster = j + 1 < end && !is_vowel(w[j].ch) &&
+                                             !is_vowel(w[j + consonant_length(w, j, end)].ch);
+                        if (cluster) {
+                            units.push_back(VOWEL(U"ي", U"إ", U"ا"));
+                        } else {
+                            units.push_back(VOWEL(U"إ", U"ي", U"ا"));
+                        }
+                    } else if (last) {
+                        units.push_back(VOWEL(U"ي", U"ى"));
+                    } else {
+                        units.push_back(VOWEL(U"ي", U""));
+                    }
+                    break;
+                default:  // o, u, ou
+                    if (first) {
+                        units.push_back(VOWEL(U"و", U"أو", U"أ", U"ع", U"عو"));
+                    } else if (last) {
+                        units.push_back(VOWEL(U"و"));
+                    } else if (j - i == 1 && closed(w, j, end)) {
+                        units.push_back(VOWEL(U"", U"و"));
+                    } else {
+                        units.push_back(VOWEL(U"و", U""));
+                    }
+                    break;
+            }
+            i = j;
+            continue;
+        }
+        if (c == '2') {
+            const char next = i + 1 < end ? w[i + 1].ch : 0;
+            const char prev = first ? 0 : w[i - 1].ch;
+            if (first) {
+                units.push_back(VOWEL(U"أ", U"إ", U"ا", U""));
+            } else if (i + 1 == end) {
+                units.push_back(VOWEL(U"ء", U"ئ", U"أ", U""));
+            } else if (next == 'o' || next == 'u') {
+                units.push_back(VOWEL(U"ؤ", U"ء", U"أ", U"ئ", U""));
+            } else if (next == 'i' || next == 'e' || prev == 'i') {
+                units.push_back(VOWEL(U"ئ", U"ء", U"أ", U"إ", U""));
+            } else {
+                units.push_back(VOWEL(U"أ", U"ء", U"ئ", U"ؤ", U"ا", U""));
+            }
+            ++i;
+            continue;
+        }
+        // A consonant, written once however often it is repeated.
+        const std::size_t length = consonant_length(w, i, end);
+        std::size_t j = i + length;
+        bool upper = l.upper;
+        while (same_consonant(w, i, j, length, end)) {
+            upper = upper || w[j].upper;
+            j += length;
+        }
+        const bool doubled = j - i > length;
+        // A capital is emphatic inside a word that mixes cases, or written
+        // twice; a capital only at the start may be either.
+        const bool emphatic = upper && (doubled || (cased && i > 0));
+        if (first && doubled && (is_sun(c) || length == 2) && c != 'l' && end - j >= 1) {
+            // The article before a sun letter: ddar, chchems, nnas.
+            units.push_back(VOWEL(U"ال", U""));
+        } else if (first && doubled && c == 'l') {
+            units.push_back(VOWEL(U"ال", U""));
+        }
+        if (length == 2) {
+            switch (c) {
+                case 'k':
+                    units.push_back(CONSONANT(U"خ"));
+                    break;
+                case 'g':
+                    units.push_back(CONSONANT(U"غ"));
+                    break;
+                case 'p':
+                    units.push_back(CONSONANT(U"ف"));
+                    break;
+                default:
+                    units.push_back(CONSONANT(U"ش"));
+                    break;
+            }
+            i = j;
+            continue;
+        }
+        switch (c) {
+            case 'b':
+            case 'p':
+                units.push_back(CONSONANT(U"ب"));
+                break;
+            case 'c': {
+                const char next = j < end ? w[j].ch : 0;
+                if (next == 'e' || next == 'i' || next == 'E') {
+                    units.push_back(CONSONANT(U"س", U"ص"));
+                } else {  // c before another letter is k
+                    units.push_back(CONSONANT(U"ك"));
+                }
+                break;
+            }
+            case 'd':
+                if (emphatic) {
+                    units.push_back(CONSONANT(U"ض", U"ظ", U"د"));
+                } else if (upper && first) {
+                    units.push_back(CONSONANT(U"د", U"ض", U"ظ", U"ذ"));
+                } else {
+                    units.push_back(CONSONANT(U"د", U"ض", U"ذ", U"ظ"));
+                }
+                break;
+            case 'f':
+            case 'v':
+                units.push_back(CONSONANT(U"ف"));
+                break;
+            case 'g':
+                units.push_back(CONSONANT(U"ڭ", U"ق"));
+                break;
+            case 'h':
+            case '8':
+                units.push_back(CONSONANT(U"ه", U"ح"));
+                break;
+            case 'j':
+                units.push_back(CONSONANT(U"ج"));
+                break;
+            case 'k':
+                units.push_back(CONSONANT(U"ك"));
+                break;
+            case 'l':
+                units.push_back(CONSONANT(U"ل"));
+                break;
+            case 'm':
+                units.push_back(CONSONANT(U"م"));
+                break;
+            case 'n':
+                units.push_back(CONSONANT(U"ن"));
+                break;
+            case 'q':
+            case '9':
+                units.push_back(CONSONANT(U"ق", U"ڭ"));
+                break;
+            case 'r':
+                units.push_back(CONSONANT(U"ر"));
+                break;
+            case 's':
+                units.push_back(emphatic ? CONSONANT(U"ص", U"س") : CONSONANT(U"س", U"ص"));
+                break;
+            case 't':
+                units.push_back(emphatic ? CONSONANT(U"ط", U"ت") : CONSONANT(U"ت", U"ط", U"ث"));
+                break;
+            case 'w':
+                units.push_back(VOWEL(U"و"));
+                break;
+            case 'x':
+                units.push_back(CONSONANT(U"ش"));
+                break;
+            case 'y':
+                units.push_back(VOWEL(U"ي"));
+                break;
+            case 'z':
+                units.push_back(emphatic ? CONSONANT(U"ظ", U"ض") : CONSONANT(U"ز"));
+                break;
+            case '3':
+                units.push_back(CONSONANT(U"ع"));
+                break;
+            case '4':
+                units.push_back(CONSONANT(U"ض", U"ظ"));
+                break;
+            case '5':
+                units.push_back(CONSONANT(U"خ"));
+                break;
+            case '6':
+                units.push_back(CONSONANT(U"ط"));
+                break;
+            case '7':
+                units.push_back(CONSONANT(U"ح"));
+                break;
+            default:  // 0 and 1
+                units.push_back(c == '0' ? CONSONANT(U"0") : CONSONANT(U"1"));
+                break;
+        }
+        i = j;
+    }
+}
+
+void units_skeleton(const std::vector<Unit>& units, std::u32string& out) {
+    out.clear();
+    for (const Unit& u : units) {
+        if (u.vowel) continue;
+        for (char32_t cp : u.spellings[0]) {
+            const char32_t c = letter_class(cp);
+            if (c != 0 && (out.empty() || out.back() != c)) out.push_back(c);
+        }
+    }
+}
+
+void append_default(const std::vector<Unit>& units, std::u32string& out) {
+    for (const Unit& u : units) out.append(u.spellings[0]);
+}
+
+constexpr unsigned kNoMatch = std::numeric_limits<unsigned>::max();
+
+// The most words the reader keeps the reading of.
+constexpr std::size_t kCacheSize = 1 << 15;
+
+// The fewest departures from the usual spellings with which `units` spell
+// `word`, or kNoMatch. A consonant written twice in the word (with or
+// without a shadda) may stand for one unit.
+unsigned match_cost(const std::vector<Unit>& units, std::u32string_view word, unsigned limit) {
+    const std::size_t n = word.size();
+    std::array<unsigned, 40> cost;
+    std::array<unsigned, 40> next;
+    if (n + 1 > cost.size()) return kNoMatch;
+    cost[0] = 0;
+    // The positions reached, one bit each.
+    std::uint64_t reached = 1;
+    for (const Unit& u : units) {
+        std::uint64_t reached_next = 0;
+        for (std::uint64_t bits = reached; bits != 0; bits &= bits - 1) {
+            const auto pos = static_cast<std::size_t>(std::countr_zero(bits));
+            if (cost[pos] >= limit) continue;
+            for (std::uint8_t k = 0; k < u.count; ++k) {
+                const std::u32string_view s = u.spellings[k];
+                const std::size_t size = s.size();
+                if (size > n - pos) continue;
+                bool same = true;
+                for (std::size_t c = 0; c < size && same; ++c) same = word[pos + c] == s[c];
+                if (!same) continue;
+                // Another vowel costs less than another consonant.
+                const unsigned c = cost[pos] + (k == 0 ? 0 : u.cheap ? 1 : u.vowel ? 2 : 4);
+                if (c >= limit) continue;
+                const std::size_t end = pos + size;
+                const std::uint64_t bit = std::uint64_t{1} << end;
+                if (!(reached_next & bit) || c < next[end]) next[end] = c;
+                reached_next |= bit;
+                // A doubled consonant letter.
+                if (!u.vowel && size == 1 && end < n && word[end] == s[0]) {
+                    const std::uint64_t after = bit << 1;
+                    if (!(reached_next & after) || c < next[end + 1]) next[end + 1] = c;
+                    reached_next |= after;
+                }
+            }
+        }
+        if (reached_next == 0) return kNoMatch;
+        for (std::uint64_t bits = reached_next; bits != 0; bits &= bits - 1) {
+            const auto pos = static_cast<std::size_t>(std::countr_zero(bits));
+            cost[pos] = next[pos];
+        }
+        reached = reached_next;
+    }
+    return (reached >> n) & 1 ? cost[n] : kNoMatch;
+}
+
+struct Affix {
+    std::string_view latin;
+    std::u32string_view arabic;
+};
+
+// Proclitics, tried in this order at each stage.
+constexpr Affix kConjunctions[] = {{"w", U"و"}, {"ou", U"و"}, {"o", U"و"}};
+constexpr Affix kPrepositions[] = {{"fe", U"ف"}, {"f", U"ف"}, {"be", U"ب"},
+                                   {"b", U"ب"},  {"d", U"د"}, {"ke", U"ك"}};
+constexpr Affix kNegations[] = {{"ma", U"ما"}, {"m", U"ما"}};
+constexpr Affix kArticles[] = {{"el", U"ال"}, {"al", U"ال"}, {"l", U"ال"}};
+constexpr Affix kVerbPrefixes[] = {{"ka", U"ك"},  {"ta", U"ت"}, {"k", U"ك"}, {"t", U"ت"},
+                                   {"gha", U"غ"}, {"gh", U"غ"}, {"a", U"ا"}};
+// Enclitics, tried longest first.
+constexpr Affix kSuffixes[] = {{"hom", U"هم"},  {"hum", U"هم"},   {"kom", U"كم"},   {"ha", U"ها"},
+                               {"na", U"نا"},   {"ni", U"ني"},    {"ek", U"ك"},     {"ak", U"ك"},
+                               {"ik", U"يك"},   {"lia", U"ليا"},  {"liya", U"ليا"}, {"lik", U"ليك"},
+                               {"lha", U"لها"}, {"lhom", U"لهم"}, {"li", U"لي"},    {"lo", U"لو"},
+                               {"ia", U"يا"},   {"k", U"ك"},      {"h", U"ه"},      {"o", U"و"},
+                               {"ou", U"و"}};
+
+bool starts_with(const std::vector<Letter>& w, std::size_t at, std::size_t end,
+                 std::string_view text) {
+    if (at + text.size() > end) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (w[at + k].ch != text[k]) return false;
+    }
+    return true;
+}
+
+bool ends_with(const std::vector<Letter>& w, std::size_t begin, std::size_t end,
+               std::string_view text) {
+    return end - begin >= text.size() && starts_with(w, end - text.size(), end, text);
+}
+
+// A word being read: its letters and the search for the best reading.
+class WordReading {
+  public:
+    WordReading(const ExtendedArabizi& reader, std::vector<Letter> letters, bool cased)
+        : reader_(reader), w_(std::move(letters)), cased_(cased) {
+        units_.reserve(w_.size() + 2);
+    }
+
+    // The best reading: a known word with its clitics, or the rules' own.
+    std::string read() {
+        const std::size_t n = w_.size();
+        std::u32string prefix;
+        find(0, n, false, prefix, 0);
+        if (best_cost_ != kNoMatch) return unicode::encode(best_);
+        return unicode::encode(fallback());
+    }
+
+  private:
+    // Looks letters [begin, end) up as a known word, then with the remaining
+    // stages of proclitics (0 conjunction, 1 preposition, 2 negation,
+    // 3 article, 4 verb prefix) and then an enclitic. On success best_ holds
+    // `prefix` and the reading.
+    bool find(std::size_t begin, std::size_t end, bool verb, std::u32string& prefix, int stage) {
+        if (end - begin < 2) return false;
+        if (best_cost_ != kNoMatch && affixes_ >= best_cost_) return false;
+        // A doubled sun letter at the start is the article (nnas, ddar).
+        const std::size_t first_length = consonant_length(w_, begin, end);
+        const bool article = stage <= 3 && !is_vowel(w_[begin].ch) && is_sun(w_[begin].ch) &&
+                             begin + 2 * first_length < end &&
+                             same_consonant(w_, begin, begin + first_length, first_length, end);
+        if (article) {
+            const std::size_t size = prefix.size();
+            prefix.append(U"ال");
+            ++affixes_;
+            const bool done = find(begin + first_length, end, verb, prefix, 4);
+            --affixes_;
+            if (done) return true;
+            prefix.resize(size);
+        } else if (lookup(begin, end, verb, prefix, U"")) {
+            return true;
+        }
+        const auto stage_affixes = [&](int s) -> std::span<const Affix> {
+            switch (s) {
+                case 0:
+                    return kConjunctions;
+                case 1:
+                    return kPrepositions;
+                case 2:
+                    return kNegations;
+                case 3:
+                    return kArticles;
+                default:
+                    return kVerbPrefixes;
+            }
+        };
+        for (int s = stage; s < 5; ++s) {
+            for (const Affix& affix : stage_affixes(s)) {
+                if (!starts_with(w_, begin, end, affix.latin)) continue;
+                const std::size_t rest = begin + affix.latin.size();
+                if (end - rest < 2) continue;
+                if (s == 4) {
+                    // A verb prefix stands before n, t or y (not before the
+                    // same letter: tt, kk start other words).
+                    const char c = w_[rest].ch;
+                    if (c != 'n' && c != 't' && c != 'y') continue;
+                    if (affix.latin.size() == 1 && c == affix.latin[0]) continue;
+                }
+                if (s == 0 && is_vowel(w_[rest].ch) && affix.latin != "w") continue;
+                // The article stands before a consonant (l2 being the hamza).
+                if (s == 3 && is_vowel(w_[rest].ch)) continue;
+                std::size_t stop = end;
+                std::u32string_view tail;
+                if (s == 2) {
+                    // The negation closes with ch (or sh, x), which is often left out.
+                    if (ends_with(w_, rest, end, "ch") || ends_with(w_, rest, end, "sh")) {
+                        stop = end - 2;
+                        tail = U"ش";
+                    } else if (ends_with(w_, rest, end, "x")) {
+                        stop = end - 1;
+                        tail = U"ش";
+                    } else if (affix.latin == "m") {
+                        continue;
+                    }
+                }
+                const std::size_t size = prefix.size();
+                prefix.append(affix.arabic);
+                ++affixes_;
+                const bool found = tail.empty() ? find(rest, stop, verb || s >= 2, prefix, s + 1)
+                                                : find_tail(rest, stop, prefix, s + 1, tail);
+                --affixes_;
+                if (found) return true;
+                prefix.resize(size);
+            }
+        }
+        // An enclitic on a word found bare.
+        for (const Affix& suffix : kSuffixes) {
+            if (!ends_with(w_, begin, end, suffix.latin)) continue;
+            const std::size_t stop = end - suffix.latin.size();
+            if (stop - begin < 2) continue;
+            if (lookup(begin, stop, verb, prefix, suffix.arabic)) return true;
+        }
+        return false;
+    }
+
+    bool find_tail(std::size_t begin, std::size_t end, std::u32string& prefix, int stage,
+                   std::u32string_view tail) {
+        if (end - begin < 2) return false;
+        if (lookup(begin, end, true, prefix, tail)) return true;
+        // A verb prefix inside the negation: makaydirch.
+        for (const Affix& affix : kVerbPrefixes) {
+            if (stage > 4 || !starts_with(w_, begin, end, affix.latin)) continue;
+            const std::size_t rest = begin + affix.latin.size();
+            if (end - rest < 2) continue;
+            const char c = w_[rest].ch;
+            if (c != 'n' && c != 't' && c != 'y') continue;
+            const std::size_t size = prefix.size();
+            prefix.append(affix.arabic);
+            ++affixes_;
+            const bool done = lookup(rest, end, true, prefix, tail);
+            --affixes_;
+            if (done) return true;
+            prefix.resize(size);
+        }
+        return false;
+    }
+
+    bool lookup(std::size_t begin, std::size_t end, bool verb, const std::u32string& prefix,
+                std::u32string_view suffix) {
+        // The clitics alone cost as much as the best reading so far.
+        if (best_cost_ != kNoMatch && affixes_ + (suffix.empty() ? 0u : 1u) >= best_cost_) {
+            return false;
+        }
+        make_units(w_, begin, end, verb, cased_, units_);
+        units_skeleton(units_, skeleton_);
+        if (skeleton_.empty()) return false;
+        const std::span<const std::uint32_t> bucket = reader_.with_skeleton(skeleton_);
+        if (bucket.empty()) return false;
+        if (!units_.front().vowel) {
+            // An alef the Latin spelling leaves out before a first consonant
+            // cluster (Brahim, Mbarek).
+            Unit alef = VOWEL(U"", U"ا", U"إ", U"أ");
+            alef.cheap = true;
+            units_.insert(units_.begin(), alef);
+        }
+        // The shortest and longest spellings the units can make.
+        std::size_t shortest = 0;
+        std::size_t longest = 0;
+        for (const Unit& u : units_) {
+            std::size_t low = SIZE_MAX;
+            std::size_t high = 0;
+            for (std::uint8_t k = 0; k < u.count; ++k) {
+                low = std::min(low, u.spellings[k].size());
+                high = std::max(high, u.spellings[k].size());
+            }
+            shortest += low;
+            // A consonant may be written twice.
+            longest += u.vowel ? high : high + 1;
+        }
+        unsigned best = kNoMatch;
+        std::u32string_view best_word;
+        // Nothing worse than the best reading so far can replace it.
+        const unsigned spent = affixes_ + (suffix.empty() ? 0 : 1);
+        const unsigned limit =
+            best_cost_ == kNoMatch ? kNoMatch : best_cost_ - std::min(best_cost_, spent);
+        for (const std::uint32_t k : bucket) {
+            const std::u32string& letters = reader_.known_letters(k);
+            if (letters.size() < shortest || letters.size() > longest) continue;
+            const unsigned cost = match_cost(units_, letters, std::min(best, limit));
+            if (cost < best) {
+                best = cost;
+                best_word = reader_.known_text(k);
+            }
+        }
+        if (best == kNoMatch) return false;
+        // Each clitic split off costs a little, so that of two equal
+        // readings the one with fewer clitics is kept.
+        best += affixes_ + (suffix.empty() ? 0 : 1);
+        if (best < best_cost_) {
+            best_cost_ = best;
+            best_ = prefix;
+            best_.append(best_word);
+            best_.append(suffix);
+        }
+        return best_cost_ == 0;
+    }
+
+    // The rules' reading when no known word fits.
+    std::u32string fallback() {
+        const std::size_t n = w_.size();
+        std::u32string out;
+        std::size_t begin = 0;
+        std::size_t end = n;
+        bool verb = false;
+        std::u32string_view tail;
+        const auto consonant = [&](std::size_t at) { return at < end && !is_vowel(w_[at].ch); };
+        // A conjunction or preposition before the article: wl, fl, bl, fel.
+        for (std::string_view clitic : {"w", "f", "b", "o"}) {
+            if (end - begin >= 5 && starts_with(w_, begin, end, clitic)) {
+                std::size_t at = begin + 1;
+                if (w_[at].ch == 'e') ++at;
+                if (at < end && w_[at].ch == 'l' && consonant(at + 1) && w_[at + 1].ch != 'l') {
+                    out.append(clitic == "f" ? U"فال" : clitic == "b" ? U"بال" : U"وال");
+                    begin = at + 1;
+                }
+                break;
+            }
+        }
+        if (begin == 0 && end - begin >= 4) {
+            if (w_[0].ch == 'l' && consonant(1) && w_[1].ch != 'l' && w_[1].ch != 'y') {
+                out.append(U"ال");
+                begin = 1;
+            } else if ((starts_with(w_, 0, end, "el") || starts_with(w_, 0, end, "al")) &&
+                       consonant(2) && w_[2].ch != 'l' && end >= 5) {
+                out.append(U"ال");
+                begin = 2;
+            }
+        }
+        if (begin == 0 && end - begin >= 5 && starts_with(w_, 0, end, "ma") &&
+            (ends_with(w_, 0, end, "ch") || ends_with(w_, 0, end, "sh"))) {
+            out.append(U"ما");
+            begin = 2;
+            end -= 2;
+            tail = U"ش";
+            verb = true;
+        }
+        for (std::string_view p : {"ka", "ta"}) {
+            if (end - begin >= 5 && starts_with(w_, begin, end, p)) {
+                const char c = w_[begin + 2].ch;
+                if ((c == 'n' || c == 't' || c == 'y') &&
+                    (consonant(begin + 3) || w_[begin + 3].ch == 'e')) {
+                    out.push_back(p == "ka" ? U'ك' : U'ت');
+                    begin += 2;
+                    verb = true;
+                }
+                break;
+            }
+        }
+        if (!verb && end - begin >= 5 && starts_with(w_, begin, end, "gha")) {
+            const char c = w_[begin + 3].ch;
+            if (c == 'n' || c == 't' || c == 'y') {
+                out.push_back(U'غ');
+                begin += 3;
+                verb = true;
+            }
+        }
+        if (!verb && begin < end) {
+            // Verb endings of the imperfect and the past: n-/t-/y- ... -o, -i.
+            const char c = w_[begin].ch;
+            verb = (c == 'n' || c == 't' || c == 'y') && consonant(begin + 1);
+        }
+        // An object pronoun with its vowel: -hom, -kom.
+        std::u32string_view pronoun;
+        if (end - begin >= 5 &&
+            (ends_with(w_, begin, end, "hom") || ends_with(w_, begin, end, "hum"))) {
+            pronoun = U"هم";
+            end -= 3;
+        } else if (end - begin >= 5 && ends_with(w_, begin, end, "kom")) {
+            pronoun = U"كم";
+            end -= 3;
+        }
+        make_units(w_, begin, end, verb, cased_, units_);
+        append_default(units_, out);
+        out.append(pronoun);
+        out.append(tail);
+        return out;
+    }
+
+    const ExtendedArabizi& reader_;
+    std::vector<Letter> w_;
+    bool cased_;
+    std::vector<Unit> units_;
+    std::u32string skeleton_;
+    std::u32string best_;
+    unsigned best_cost_ = kNoMatch;
+    unsigned affixes_ = 0;  // the proclitics split off on the way to the current split
+};
+
+}  // namespace
+
+std::span<const std::uint32_t> ExtendedArabizi::with_skeleton(std::u32string_view skeleton) const {
+    const auto found = skeletons_.find(skeleton);
+    if (found == skeletons_.end()) return {};
+    return found->second;
+}
+
+ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
+    known_.reserve(lists.known_words.size());
+    for (std::string_view word : lists.known_words) {
+        if (std::count(word.begin(), word.end(), ' ') > 1) continue;
+        std::u32string letters = plain_letters(word, false);
+        if (letters.empty() || letters.size() > 38) continue;
+        const std::u32string skeleton = skeleton_of(letters);
+        if (skeleton.empty()) continue;
+        std::vector<std::uint32_t>& bucket = skeletons_[skeleton];
+        bool seen = false;
+        for (std::uint32_t k : bucket) seen = seen || known_[k].letters == letters;
+        if (seen) continue;
+        bucket.push_back(static_cast<std::uint32_t>(known_.size()));
+        known_.push_back({std::move(letters), plain_letters(word, true)});
+    }
+    const auto add = [&](const std::vector<std::string_view>& words, Language language) {
+        for (std::string_view word : words) {
+            std::string key(word);
+            for (char& ch : key) {
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            }
+            foreign_.emplace(std::move(key), language);
+        }
+    };
+    add(lists.french, Language::fr);
+    add(lists.english, Language::en);
+    add(lists.spanish, Language::es);
+}
+
+bool ExtendedArabizi::knows(std::string_view word) const {
+    const std::u32string letters = plain_letters(word, false);
+    for (const std::uint32_t k : with_skeleton(skeleton_of(letters))) {
+        if (known_[k].letters == letters) return true;
+    }
+    return false;
+}
+
+std::string ExtendedArabizi::word(std::string_view token) const {
+    {
+        const std::lock_guard<std::mutex> lock(cache_mutex_);
+        const auto found = cache_.find(token);
+        if (found != cache_.end()) return found->second;
+    }
+    std::string reading = read_word(token);
+    const std::lock_guard<std::mutex> lock(cache_mutex_);
+    if (cache_.size() >= kCacheSize) cache_.clear();
+    cache_.emplace(token, reading);
+    return reading;
+}
+
+std::string ExtendedArabizi::read_word(std::string_view token) const {
+    std::vector<Letter> letters;
+    if (!read_letters(token, letters)) {
+        std::string lowered(token);
+        for (char& ch : lowered) {
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        }
+        return transliterate_word(lowered);
+    }
+    bool upper = false;
+    bool lower = false;
+    for (const Letter& l : letters) {
+        if (l.ch >= 'a' && l.ch <= 'z') (l.upper ? upper : lower) = true;
+    }
+    WordReading reading(*this, std::move(letters), upper && lower);
+    return reading.read();
+}
+
+Language ExtendedArabizi::foreign(std::string_view token) const {
+    // The lists' words are short: a longer token is none of them.
+    std::array<char, 32> key;
+    if (token.size() < 3 || token.size() > key.size()) return Language::unknown;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        char ch = token[i];
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        if (ch >= '0' && ch <= '9') return Language::unknown;
+        key[i] = ch;
+    }
+    const auto found = foreign_.find(std::string_view(key.data(), token.size()));
+    return found == foreign_.end() ? Language::unknown : found->second;
+}
+
+}  // namespace qalamor
