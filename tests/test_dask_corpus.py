@@ -154,7 +154,7 @@ def test_parts_equal_in_process_results(cluster, sample, tmp_path, function, opt
 
 class KillWhileWriting(distributed.WorkerPlugin):
     """Ends the worker process with os._exit(1) once the task of one chosen
-    partition has begun writing its temporary part, on its first attempt only
+    partition has opened its temporary part, on its first attempt only
     (the marker file says the kill has happened, and when)."""
 
     name = "kill-while-writing"
@@ -170,13 +170,9 @@ class KillWhileWriting(distributed.WorkerPlugin):
         deadline = time.monotonic() + 20
         moment = "before any part was written"
         while time.monotonic() < deadline:
-            sizes = []
-            for path in glob.glob(self.temporary_glob):
-                try:
-                    sizes.append(os.path.getsize(path))
-                except OSError:
-                    pass
-            if any(sizes):
+            # The part is being written from the moment its temporary file
+            # exists: the batch path may write it in one piece at the end.
+            if glob.glob(self.temporary_glob):
                 moment = "while writing"
                 break
             time.sleep(0.0005)
@@ -189,7 +185,7 @@ class KillWhileWriting(distributed.WorkerPlugin):
 def test_worker_killed_mid_run_leaves_complete_output(cluster, sample, tmp_path):
     out, marker = tmp_path / "out", tmp_path / "killed"
     # The second of two partitions of the Arabic file: a few hundred lines, so
-    # that the watcher sees its temporary part grow long before it is renamed.
+    # that the watcher sees its temporary part long before it is renamed.
     chosen = 1
     plugin = KillWhileWriting(
         f"{dask_corpus.KEY_PREFIX}-{chosen:05d}-", f"{out}.partial-*/part-{chosen:05d}.jsonl.tmp-*", str(marker)
