@@ -6,6 +6,7 @@
 // the item, and leaves nothing behind.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -78,6 +79,9 @@ struct KnowledgeSources {
     std::vector<std::string> places;
     std::vector<std::string> organisations;
     std::vector<std::string> nationality_words;
+    // The refined recognizer's word lists, by RefinedList (ner_resources.hpp);
+    // given, they replace the base's and turn the refined recognizer on.
+    std::optional<std::array<std::vector<std::string>, kRefinedListCount>> refined_lists;
 };
 
 // Readers of the documents, for front ends that take additions from files

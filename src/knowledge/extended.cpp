@@ -1,5 +1,6 @@
 #include "knowledge/extended.hpp"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ std::shared_ptr<const Knowledge> make_extended() {
         for (std::string& name : items(list)) sources.organisations.push_back(std::move(name));
     }
     sources.nationality_words = items(ExtendedList::nationality_words);
+    // The refined recognizer's lists follow the gazetteer in the document, in
+    // the order of RefinedList.
+    static_assert(extended_list_count ==
+                  static_cast<std::size_t>(ExtendedList::events) + kRefinedListCount);
+    std::array<std::vector<std::string>, kRefinedListCount> refined;
+    for (std::size_t l = 0; l < kRefinedListCount; ++l) {
+        refined[l] = items(static_cast<ExtendedList>(static_cast<std::size_t>(ExtendedList::events) + l));
+    }
+    sources.refined_lists = std::move(refined);
     return build_knowledge(sources);
 }
 
