@@ -27,7 +27,7 @@ constexpr double kFollowerConfidence = 0.75;
 constexpr double kListConfidence = 0.7;
 constexpr std::size_t kLongestMultiWord = 6;
 constexpr std::size_t kOrgFollowers = 3;
-constexpr std::size_t kFamilyWords = 2;
+constexpr std::size_t kFamilyWords = 1;
 
 // Grammar words the rules name: "one", the conjunction standing alone, and the
 // fractions of an hour that follow "و" in a clock time.
@@ -37,14 +37,14 @@ constexpr std::array<std::string_view, 12> kClockFractions = {
     "نص", "ربع", "قصم", "تلت", "ness", "nss", "nes", "nos", "rb3", "rbe3", "tlt", "tolt"};
 
 // Facts that a word keeps when it is found only after an attached clitic.
-constexpr std::uint32_t kThroughClitic = kEventNameFact | kEventHeadFact | kNumberWordFact |
+constexpr std::uint64_t kThroughClitic = kEventNameFact | kEventHeadFact | kNumberWordFact |
                                          kPeriodWordFact | kPeriodAdjectiveFact | kWeekdayFact |
-                                         kOrgHeadFact | kAmbiguousNameFact;
+                                         kOrgHeadFact | kAmbiguousNameFact | kFirstNameFact;
 // Facts that a Latin word keeps after an attached article "l".
-constexpr std::uint32_t kThroughLatinArticle =
+constexpr std::uint64_t kThroughLatinArticle =
     kLatinPlaceFact | kLatinGroupFact | kEventNameFact;
 
-constexpr std::uint32_t kLatinNameFacts =
+constexpr std::uint64_t kLatinNameFacts =
     kLatinPersonFact | kLatinPlaceFact | kLatinOrgFact | kLatinGroupFact | kEventNameFact;
 constexpr std::uint32_t kGazetteerFacts = kPersonNameFact | kPlaceNameFact | kOrgNameFact |
                                           kNorpFact;
@@ -157,7 +157,7 @@ bool free_or_number(const NerSlot& slot) noexcept {
 }  // namespace
 
 RefinedIndex::RefinedIndex(const NerLists& lists) {
-    const auto add_list = [&](RefinedList list, std::uint32_t bits) {
+    const auto add_list = [&](RefinedList list, std::uint64_t bits) {
         for (std::string_view word : lists.refined_list(list)) add(word, bits);
     };
     add_list(RefinedList::latin_groups, kLatinGroupFact);
@@ -179,10 +179,14 @@ RefinedIndex::RefinedIndex(const NerLists& lists) {
     add_list(RefinedList::period_modifiers, kPeriodModifierFact);
     add_list(RefinedList::period_adjectives, kPeriodAdjectiveFact);
     add_list(RefinedList::not_entities, kNotEntityFact);
+    add_list(RefinedList::ambiguous_places, kAmbiguousPlaceFact);
+    add_list(RefinedList::earth_cues, kEarthCueFact);
+    add_list(RefinedList::earth_names, kEarthNameFact);
+    add_list(RefinedList::first_names, kFirstNameFact);
 
     // Multi-word names: their heads (every leading part ending before a space)
     // as words, the whole names in the second map.
-    const auto add_names = [&](const WordList& names, std::uint32_t single, std::uint32_t head,
+    const auto add_names = [&](const WordList& names, std::uint64_t single, std::uint64_t head,
                                bool latin_only) {
         for (std::string_view name : names) {
             if (name.empty() || (latin_only && !is_ascii_letter(name.front()))) continue;
@@ -216,23 +220,23 @@ std::string_view RefinedIndex::fold(std::string_view word) {
     return folded_.back();
 }
 
-void RefinedIndex::add(std::string_view word, std::uint32_t bits) {
+void RefinedIndex::add(std::string_view word, std::uint64_t bits) {
     words_[fold(word)] |= bits;
 }
 
-std::uint32_t RefinedIndex::lookup(std::string_view word) const {
-    const std::uint32_t* bits = words_.find(word);
+std::uint64_t RefinedIndex::lookup(std::string_view word) const {
+    const std::uint64_t* bits = words_.find(word);
     return bits ? *bits : 0;
 }
 
-std::uint32_t RefinedIndex::multi_word_facts(std::string_view joined) const {
-    const std::uint32_t* bits = multi_.find(joined);
+std::uint64_t RefinedIndex::multi_word_facts(std::string_view joined) const {
+    const std::uint64_t* bits = multi_.find(joined);
     return bits ? *bits : 0;
 }
 
-std::uint32_t RefinedIndex::facts_of(std::string_view text) const {
+std::uint64_t RefinedIndex::facts_of(std::string_view text) const {
     if (text.empty()) return 0;
-    std::uint32_t bits = 0;
+    std::uint64_t bits = 0;
     if (has_digit(text)) bits |= kDigitsFact;
     if (is_ascii_letter(text.front())) {
         bits |= kLatinFact;
@@ -290,6 +294,16 @@ void refine_token_facts(const NerKnowledge& ner, std::span<NerToken> tokens) {
                                              tokens[i + 1].has(kNameConnectorFact));
         if (!cue && !next_name) token.facts &= ~static_cast<std::uint32_t>(kPersonNameFact);
     }
+    // A place that is also a common word needs a preposition of place or a place
+    // noun before it.
+    for (std::size_t i = 0; i < n; ++i) {
+        NerToken& token = tokens[i];
+        if (!token.has(kPlaceNameFact) || !has_refined(token, kAmbiguousPlaceFact)) continue;
+        const bool cue = i > 0 && (tokens[i - 1].has(kLocationPrepositionFact) ||
+                                   tokens[i - 1].has(kPlaceTriggerFact) ||
+                                   has_refined(tokens[i - 1], kPlaceDescriptorFact));
+        if (!cue) token.facts &= ~static_cast<std::uint32_t>(kPlaceNameFact);
+    }
     for (std::size_t i = 0; i < n; ++i) {
         NerToken& token = tokens[i];
         // A title that is also a common word ("حاجة", "قائد") needs a name after it.
@@ -302,7 +316,7 @@ void refine_token_facts(const NerKnowledge& ner, std::span<NerToken> tokens) {
         // unless a cue stands before them ("m3a simo").
         const bool cue = i > 0 && has_refined(tokens[i - 1], kPersonCueFact);
         if ((token.refined & kCapitalFact) == 0 && !cue) {
-            token.refined &= ~static_cast<std::uint32_t>(kLatinPersonFact | kLatinOrgFact);
+            token.refined &= ~static_cast<std::uint64_t>(kLatinPersonFact | kLatinOrgFact);
         }
     }
 }
@@ -323,6 +337,12 @@ void correct_seeds(Tokens tokens, Slots slots) {
             continue;
         }
         if (!alone || has_refined(token, kDigitsFact)) continue;
+        // "لواحد الحد" is "some", not Sunday.
+        if (has_label(slots[i], EntityType::DATE) && has_refined(token, kWeekdayFact) && i > 0 &&
+            tokens[i - 1].text.ends_with("واحد")) {
+            clear_slot(slots[i]);
+            continue;
+        }
         if (has_label(slots[i], EntityType::DATE) && !names_decade(token.text)) {
             clear_slot(slots[i]);
             continue;
@@ -354,6 +374,15 @@ void number_rules(Tokens tokens, Slots slots, std::int32_t& next_group) {
         std::size_t first = i;
         std::size_t last = i;
         if (!is_unlabelled(slots[i])) std::tie(first, last) = group_extent(slots, i);
+        // A multiplier after the number joins it: "3.8 بليون", "20 ألف".
+        bool multiplied = false;
+        while (last + 1 < n && has_refined(tokens[last + 1], kNumberWordFact) &&
+               free_or_number(slots[last + 1]) && group_extent(slots, last + 1).first == last + 1 &&
+               (is_unlabelled(slots[last + 1]) || group_extent(slots, last + 1).second == last + 1)) {
+            ++last;
+            multiplied = true;
+        }
+        if (multiplied) label_run(slots, first, last, EntityType::CARDINAL, next_group);
         if (last + 1 >= n) break;
         const NerToken& unit = tokens[last + 1];
         std::optional<EntityType> label;
@@ -425,6 +454,16 @@ void period_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     }
 }
 
+// "سطح الأرض", "كوكب الأرض": the planet is a place.
+void earth_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        if (has_refined(tokens[i], kEarthNameFact) && is_unlabelled(slots[i]) &&
+            has_refined(tokens[i - 1], kEarthCueFact)) {
+            label_run(slots, i, i, EntityType::LOC, next_group, kListConfidence);
+        }
+    }
+}
+
 // "نهار الجمعة", "nhar tlat": the day word and the weekday make one DATE.
 void weekday_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
     const std::size_t n = tokens.size();
@@ -457,7 +496,7 @@ void join_folded(Tokens tokens, std::size_t i, std::size_t m, bool strip_first,
 void multi_word_rule(const RefinedIndex& index, Tokens tokens, Slots slots,
                      std::int32_t& next_group, bool events) {
     const std::size_t n = tokens.size();
-    const std::uint32_t head_fact = events ? kEventHeadFact : kLatinNameHeadFact;
+    const std::uint64_t head_fact = events ? kEventHeadFact : kLatinNameHeadFact;
     std::string joined;
     for (std::size_t i = 0; i < n; ++i) {
         const NerToken& token = tokens[i];
@@ -472,7 +511,7 @@ void multi_word_rule(const RefinedIndex& index, Tokens tokens, Slots slots,
                 if (strip && after_clitic(token.text).empty()) break;
                 for (std::size_t m = available; m >= 2 && taken == 0; --m) {
                     join_folded(tokens, i, m, strip, joined);
-                    const std::uint32_t bits = index.multi_word_facts(joined);
+                    const std::uint64_t bits = index.multi_word_facts(joined);
                     if (bits == 0) continue;
                     bool free = true;
                     for (std::size_t k = i; k < i + m; ++k) free = free && takes(k);
@@ -592,6 +631,11 @@ void trim_trigger_spans(Tokens tokens, Slots slots) {
         const auto [first, last] = group_extent(slots, i);
         i = last + 1;
         const EntityType label = *slots[first].label;
+        if (first == last && label == EntityType::FACILITY &&
+            has_refined(tokens[first], kArticleFact)) {
+            clear_slot(slots[first]);  // "من السوق", "داخل الكنيسة"
+            continue;
+        }
         if (first == last || !begins_span_by_trigger(tokens[first])) continue;
         if (label != EntityType::LOC && label != EntityType::ORG &&
             label != EntityType::FACILITY) {
@@ -610,6 +654,16 @@ void trim_trigger_spans(Tokens tokens, Slots slots) {
             continue;
         }
         const NerToken& head = tokens[first];
+        bool named = false;
+        for (std::size_t k = first + 1; k <= end; ++k) named = named || names_something(tokens[k]);
+        // "الرقم 0", "المسجد الجديد": a trigger with the article and no name after it
+        // is a common noun.
+        if (has_refined(head, kArticleFact) && !named && !has_refined(head, kOrgHeadFact) &&
+            (label == EntityType::FACILITY ||
+             (label == EntityType::LOC && !has_refined(head, kPlaceDescriptorFact)))) {
+            for (std::size_t k = first; k <= end; ++k) clear_slot(slots[k]);
+            continue;
+        }
         if (label == EntityType::LOC && has_refined(head, kPlaceDescriptorFact)) {
             bool known = false;
             for (std::size_t k = first + 1; k <= end; ++k) {
@@ -631,9 +685,11 @@ void trim_trigger_spans(Tokens tokens, Slots slots) {
 // first name is taken as the family name: "كارل لينيوس", "جيم موهر".
 bool family_word(const NerToken& token) noexcept {
     if (token.stemmed || token.facts != 0) return false;
-    const std::uint32_t refined = token.refined;
+    const std::uint64_t refined = token.refined;
     if ((refined & (kDigitsFact | kArticleFact)) != 0) return false;
-    if ((refined & ~static_cast<std::uint32_t>(kLatinFact | kCapitalFact)) != 0) return false;
+    if ((refined & ~static_cast<std::uint64_t>(kLatinFact | kCapitalFact | kFirstNameFact)) != 0) {
+        return false;
+    }
     if ((refined & kLatinFact) != 0 && (refined & kCapitalFact) == 0) return false;
     return unicode::code_point_count(token.text) >= 3;
 }
@@ -642,7 +698,7 @@ void family_name_rule(Tokens tokens, Slots slots) {
     const std::size_t n = tokens.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (!has_label(slots[i], EntityType::PERSON) || !is_unlabelled(slots[i + 1])) continue;
-        if (!tokens[i].has(kPersonNameFact) && !has_refined(tokens[i], kLatinPersonFact)) continue;
+        if (!has_refined(tokens[i], kFirstNameFact)) continue;
         // Only from the last token of the person's span.
         std::size_t j = i + 1;
         while (j < n && j <= i + kFamilyWords && is_unlabelled(slots[j]) &&
@@ -664,6 +720,7 @@ void refined_passes_before(const NerKnowledge& ner, Tokens tokens, Slots slots,
     year_rule(tokens, slots, next_group);
     period_rule(tokens, slots, next_group);
     weekday_rule(tokens, slots, next_group);
+    earth_rule(tokens, slots, next_group);
     multi_word_rule(index, tokens, slots, next_group, true);
     multi_word_rule(index, tokens, slots, next_group, false);
     org_head_rule(tokens, slots, next_group);

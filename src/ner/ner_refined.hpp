@@ -39,39 +39,43 @@ class NerKnowledge;
 struct EntitySpan;
 
 // One bit per question the refined passes ask about a token.
-enum RefinedFact : std::uint32_t {
-    kEventNameFact = 1u << 0,         // a one-word event name
-    kEventHeadFact = 1u << 1,         // begins a multi-word event name
-    kLatinPersonFact = 1u << 2,       // a Latin-script first name (any case)
-    kLatinPlaceFact = 1u << 3,        // a Latin-script place (any case, "l" attached)
-    kLatinOrgFact = 1u << 4,          // a Latin-script organisation
-    kLatinGroupFact = 1u << 5,        // a Latin-script nationality, language or religion word
-    kLatinNameHeadFact = 1u << 6,     // begins a multi-word Latin place or organisation
-    kAmbiguousNameFact = 1u << 7,     // a first name that is also a common word
-    kPersonCueFact = 1u << 8,         // supports a name right after it
-    kWeakTitleFact = 1u << 9,         // a title that is also a common word
-    kOrgHeadFact = 1u << 10,          // begins an organisation name
-    kOrgDescriptorFact = 1u << 11,    // a generic company noun
-    kPlaceDescriptorFact = 1u << 12,  // a generic place noun
-    kNumberWordFact = 1u << 13,       // a cardinal number word
-    kNumberOfFact = 1u << 14,         // makes "one" before it a count
-    kMoneyUnitFact = 1u << 15,
-    kTimeUnitFact = 1u << 16,
-    kDateUnitFact = 1u << 17,
-    kDayWordFact = 1u << 18,
-    kWeekdayFact = 1u << 19,
-    kYearWordFact = 1u << 20,
-    kPeriodWordFact = 1u << 21,
-    kPeriodModifierFact = 1u << 22,
-    kPeriodAdjectiveFact = 1u << 23,
-    kNotEntityFact = 1u << 24,
-    kDigitsFact = 1u << 25,         // holds a digit
-    kLatinFact = 1u << 26,          // begins with an ASCII letter
-    kCapitalFact = 1u << 27,        // begins with an ASCII capital
-    kOneFact = 1u << 28,            // "one" (واحد, وحدة, wahda)
-    kConjunctionWordFact = 1u << 29,  // the conjunction standing alone (و, w, o)
-    kClockFractionFact = 1u << 30,    // half, quarter, third of an hour
-    kArticleFact = 1u << 31,          // begins with the article "ال"
+enum RefinedFact : std::uint64_t {
+    kEventNameFact = std::uint64_t{1} << 0,         // a one-word event name
+    kEventHeadFact = std::uint64_t{1} << 1,         // begins a multi-word event name
+    kLatinPersonFact = std::uint64_t{1} << 2,       // a Latin-script first name (any case)
+    kLatinPlaceFact = std::uint64_t{1} << 3,        // a Latin-script place (any case, "l" attached)
+    kLatinOrgFact = std::uint64_t{1} << 4,          // a Latin-script organisation
+    kLatinGroupFact = std::uint64_t{1} << 5,        // a Latin-script nationality, language or religion word
+    kLatinNameHeadFact = std::uint64_t{1} << 6,     // begins a multi-word Latin place or organisation
+    kAmbiguousNameFact = std::uint64_t{1} << 7,     // a first name that is also a common word
+    kPersonCueFact = std::uint64_t{1} << 8,         // supports a name right after it
+    kWeakTitleFact = std::uint64_t{1} << 9,         // a title that is also a common word
+    kOrgHeadFact = std::uint64_t{1} << 10,          // begins an organisation name
+    kOrgDescriptorFact = std::uint64_t{1} << 11,    // a generic company noun
+    kPlaceDescriptorFact = std::uint64_t{1} << 12,  // a generic place noun
+    kNumberWordFact = std::uint64_t{1} << 13,       // a cardinal number word
+    kNumberOfFact = std::uint64_t{1} << 14,         // makes "one" before it a count
+    kMoneyUnitFact = std::uint64_t{1} << 15,
+    kTimeUnitFact = std::uint64_t{1} << 16,
+    kDateUnitFact = std::uint64_t{1} << 17,
+    kDayWordFact = std::uint64_t{1} << 18,
+    kWeekdayFact = std::uint64_t{1} << 19,
+    kYearWordFact = std::uint64_t{1} << 20,
+    kPeriodWordFact = std::uint64_t{1} << 21,
+    kPeriodModifierFact = std::uint64_t{1} << 22,
+    kPeriodAdjectiveFact = std::uint64_t{1} << 23,
+    kNotEntityFact = std::uint64_t{1} << 24,
+    kDigitsFact = std::uint64_t{1} << 25,         // holds a digit
+    kLatinFact = std::uint64_t{1} << 26,          // begins with an ASCII letter
+    kCapitalFact = std::uint64_t{1} << 27,        // begins with an ASCII capital
+    kOneFact = std::uint64_t{1} << 28,            // "one" (واحد, وحدة, wahda)
+    kConjunctionWordFact = std::uint64_t{1} << 29,  // the conjunction standing alone (و, w, o)
+    kClockFractionFact = std::uint64_t{1} << 30,    // half, quarter, third of an hour
+    kArticleFact = std::uint64_t{1} << 31,          // begins with the article "ال"
+    kAmbiguousPlaceFact = std::uint64_t{1} << 32,   // a place that is also a common word
+    kEarthCueFact = std::uint64_t{1} << 33,
+    kEarthNameFact = std::uint64_t{1} << 34,
+    kFirstNameFact = std::uint64_t{1} << 35,        // a first name (not a family name)
 };
 
 inline bool has_refined(const NerToken& token, RefinedFact fact) noexcept {
@@ -85,18 +89,18 @@ class RefinedIndex {
     explicit RefinedIndex(const NerLists& lists);
 
     // The RefinedFact bits of a token text.
-    std::uint32_t facts_of(std::string_view text) const;
+    std::uint64_t facts_of(std::string_view text) const;
     // Whether the words joined by single spaces (Latin folded) are a multi-word
     // event, Latin place or Latin organisation name, and which.
-    std::uint32_t multi_word_facts(std::string_view joined) const;
+    std::uint64_t multi_word_facts(std::string_view joined) const;
 
   private:
-    std::uint32_t lookup(std::string_view word) const;
-    void add(std::string_view word, std::uint32_t bits);
+    std::uint64_t lookup(std::string_view word) const;
+    void add(std::string_view word, std::uint64_t bits);
     std::string_view fold(std::string_view word);
 
-    WordMap<std::uint32_t> words_;
-    WordMap<std::uint32_t> multi_;
+    WordMap<std::uint64_t> words_;
+    WordMap<std::uint64_t> multi_;
     std::deque<std::string> folded_;  // the folded texts the maps view
 };
 

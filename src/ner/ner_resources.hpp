@@ -46,8 +46,12 @@ enum class RefinedList : std::uint8_t {
     period_modifiers,        // words before a period noun that join it
     period_adjectives,       // ordinals and adjectives after a period noun
     not_entities,            // words a semantic tag marks that stand for no entity
+    ambiguous_places,        // places that are also common words (الجديدة)
+    earth_cues,              // words before "الأرض" that make it the planet
+    earth_names,             // the planet's name
+    first_names,             // first names, after which a family name may follow
 };
-inline constexpr std::size_t kRefinedListCount = 20;
+inline constexpr std::size_t kRefinedListCount = 24;
 
 // The fixed word tables of the rule passes are the lists of data/ner_words.json,
 // named by NerTable (generated from the document). The order of a table is the
