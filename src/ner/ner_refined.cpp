@@ -58,17 +58,33 @@ bool one_of(std::string_view word, const std::array<std::string_view, N>& words)
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-bool has_digit(std::string_view text) noexcept {
+// Whether `text` is written as a number: digits (ASCII or Arabic-Indic), with
+// separators between them, and no letter ("2.5", "1,000", "١٩٥٦"; not "m3a").
+bool is_number_shape(std::string_view text) noexcept {
+    bool digit = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= '0' && c <= '9') return true;
-        // Arabic-Indic digits U+0660..U+0669: D9 A0..D9 A9.
+        if (c >= '0' && c <= '9') {
+            digit = true;
+            continue;
+        }
+        if (c == '.' || c == ',' || c == ':' || c == '/' || c == '-') continue;
+        // Arabic-Indic digits U+0660..U+0669 (D9 A0..D9 A9) and separators U+066B, U+066C.
         if (c == 0xD9 && i + 1 < text.size()) {
             const auto d = static_cast<unsigned char>(text[i + 1]);
-            if (d >= 0xA0 && d <= 0xA9) return true;
+            if (d >= 0xA0 && d <= 0xA9) {
+                digit = true;
+                ++i;
+                continue;
+            }
+            if (d == 0xAB || d == 0xAC) {
+                ++i;
+                continue;
+            }
         }
+        return false;
     }
-    return false;
+    return digit;
 }
 
 // `word` with ASCII capitals lowered, in `out`.
@@ -237,7 +253,7 @@ std::uint64_t RefinedIndex::multi_word_facts(std::string_view joined) const {
 std::uint64_t RefinedIndex::facts_of(std::string_view text) const {
     if (text.empty()) return 0;
     std::uint64_t bits = 0;
-    if (has_digit(text)) bits |= kDigitsFact;
+    if (is_number_shape(text)) bits |= kDigitsFact;
     if (is_ascii_letter(text.front())) {
         bits |= kLatinFact;
         if (text.front() >= 'A' && text.front() <= 'Z') bits |= kCapitalFact;
@@ -256,6 +272,7 @@ std::uint64_t RefinedIndex::facts_of(std::string_view text) const {
     bits |= lookup(text);
     if (const std::string_view rest = after_clitic(text); !rest.empty()) {
         bits |= lookup(rest) & kThroughClitic;
+        if (is_number_shape(rest)) bits |= kDigitsFact;  // "و2003"
     }
     if (text.starts_with(kArticle)) bits |= kArticleFact;
     if (one_of(text, kConjunctionWords)) bits |= kConjunctionWordFact;
@@ -655,7 +672,10 @@ void trim_trigger_spans(Tokens tokens, Slots slots) {
         }
         const NerToken& head = tokens[first];
         bool named = false;
-        for (std::size_t k = first + 1; k <= end; ++k) named = named || names_something(tokens[k]);
+        for (std::size_t k = first + 1; k <= end; ++k) {
+            named = named || (tokens[k].facts & (kPersonNameFact | kPlaceNameFact | kOrgNameFact)) != 0 ||
+                    (tokens[k].refined & (kLatinPersonFact | kLatinPlaceFact | kLatinOrgFact)) != 0;
+        }
         // "الرقم 0", "المسجد الجديد": a trigger with the article and no name after it
         // is a common noun.
         if (has_refined(head, kArticleFact) && !named && !has_refined(head, kOrgHeadFact) &&
