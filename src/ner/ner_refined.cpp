@@ -39,7 +39,8 @@ constexpr std::array<std::string_view, 12> kClockFractions = {
 // Facts that a word keeps when it is found only after an attached clitic.
 constexpr std::uint64_t kThroughClitic = kEventNameFact | kEventHeadFact | kNumberWordFact |
                                          kPeriodWordFact | kPeriodAdjectiveFact | kWeekdayFact |
-                                         kOrgHeadFact | kAmbiguousNameFact | kFirstNameFact;
+                                         kOrgHeadFact | kAmbiguousNameFact | kFirstNameFact |
+                                         kPlaceDescriptorFact | kOrgDescriptorFact;
 // Facts that a Latin word keeps after an attached article "l".
 constexpr std::uint64_t kThroughLatinArticle =
     kLatinPlaceFact | kLatinGroupFact | kEventNameFact;
@@ -306,7 +307,8 @@ void refine_token_facts(const NerKnowledge& ner, std::span<NerToken> tokens) {
         NerToken& token = tokens[i];
         if (!token.has(kPersonNameFact) || !has_refined(token, kAmbiguousNameFact)) continue;
         const bool cue = i > 0 && (has_refined(tokens[i - 1], kPersonCueFact) ||
-                                   tokens[i - 1].has(kTitleFact));
+                                   tokens[i - 1].has(kTitleFact) ||
+                                   tokens[i - 1].has(kPersonNameFact));
         const bool next_name = i + 1 < n && (tokens[i + 1].has(kPersonNameFact) ||
                                              tokens[i + 1].has(kNameConnectorFact));
         if (!cue && !next_name) token.facts &= ~static_cast<std::uint32_t>(kPersonNameFact);
@@ -591,10 +593,17 @@ void org_head_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
             continue;
         }
         std::size_t end = i + 1;
-        while (end + 1 < n && end + 1 <= i + kOrgFollowers && takes(end + 1) &&
-               (has_refined(tokens[end + 1], kArticleFact) || names_something(tokens[end + 1]))) {
-            ++end;
-        }
+        // Later words begin with the article or are names; an ordinal joins the
+        // name before it ("جامعة محمد الخامس").
+        const auto later = [&](std::size_t j) {
+            const NerToken& t = tokens[j];
+            if (has_label(slots[j], EntityType::ORDINAL) &&
+                group_extent(slots, j).second == j && has_refined(t, kArticleFact)) {
+                return true;
+            }
+            return takes(j) && (has_refined(t, kArticleFact) || names_something(t));
+        };
+        while (end + 1 < n && end + 1 <= i + kOrgFollowers && later(end + 1)) ++end;
         label_run(slots, i, end, EntityType::ORG, next_group);
         i = end;
     }
@@ -648,9 +657,8 @@ void trim_trigger_spans(Tokens tokens, Slots slots) {
         const auto [first, last] = group_extent(slots, i);
         i = last + 1;
         const EntityType label = *slots[first].label;
-        if (first == last && label == EntityType::FACILITY &&
-            has_refined(tokens[first], kArticleFact)) {
-            clear_slot(slots[first]);  // "من السوق", "داخل الكنيسة"
+        if (first == last && label == EntityType::FACILITY) {
+            clear_slot(slots[first]);  // "من السوق", "فالسبيطار": no name
             continue;
         }
         if (first == last || !begins_span_by_trigger(tokens[first])) continue;
@@ -690,14 +698,44 @@ void trim_trigger_spans(Tokens tokens, Slots slots) {
                 known = known || tokens[k].has(kPlaceNameFact) ||
                         has_refined(tokens[k], kLatinPlaceFact);
             }
+            bool common = true;  // every follower a word of the lexicon
+            for (std::size_t k = first + 1; k <= end; ++k) {
+                common = common && tokens[k].stemmed && tokens[k].facts == 0;
+            }
             if (known) {
                 clear_slot(slots[first]);
-            } else if (has_refined(head, kArticleFact)) {
+            } else if (has_refined(head, kArticleFact) || common) {
                 for (std::size_t k = first; k <= end; ++k) clear_slot(slots[k]);
             }
         } else if (label == EntityType::ORG && has_refined(head, kOrgDescriptorFact)) {
             clear_slot(slots[first]);
+            // Common words after the company's name are not part of it.
+            std::size_t keep = end;
+            while (keep > first + 1 && tokens[keep].stemmed && tokens[keep].facts == 0) --keep;
+            for (std::size_t k = keep + 1; k <= end; ++k) clear_slot(slots[k]);
         }
+    }
+}
+
+// A person found by a title ends at its last name: common words of the lexicon
+// after it are not names ("الحاجة فاطمة جات").
+void trim_title_persons(Tokens tokens, Slots slots) {
+    const std::size_t n = tokens.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (!has_label(slots[i], EntityType::PERSON)) {
+            ++i;
+            continue;
+        }
+        const auto [first, last] = group_extent(slots, i);
+        i = last + 1;
+        if (!tokens[first].has(kTitleFact)) continue;
+        std::size_t keep = last;
+        while (keep > first + 1 && tokens[keep].stemmed && tokens[keep].facts == 0 &&
+               !tokens[keep - 1].has(kNameConnectorFact)) {
+            --keep;
+        }
+        for (std::size_t k = keep + 1; k <= last; ++k) clear_slot(slots[k]);
     }
 }
 
@@ -748,6 +786,7 @@ void refined_passes_before(const NerKnowledge& ner, Tokens tokens, Slots slots,
 
 void refined_passes_after(Tokens tokens, Slots slots, std::int32_t& next_group) {
     trim_trigger_spans(tokens, slots);
+    trim_title_persons(tokens, slots);
     family_name_rule(tokens, slots);
     latin_names_rule(tokens, slots, next_group);
 }
