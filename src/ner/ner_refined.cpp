@@ -308,7 +308,8 @@ void refine_token_facts(const NerKnowledge& ner, std::span<NerToken> tokens) {
         if (!token.has(kPersonNameFact) || !has_refined(token, kAmbiguousNameFact)) continue;
         const bool cue = i > 0 && (has_refined(tokens[i - 1], kPersonCueFact) ||
                                    tokens[i - 1].has(kTitleFact) ||
-                                   tokens[i - 1].has(kPersonNameFact));
+                                   tokens[i - 1].has(kPersonNameFact) ||
+                                   tokens[i - 1].has(kNameConnectorFact));
         const bool next_name = i + 1 < n && (tokens[i + 1].has(kPersonNameFact) ||
                                              tokens[i + 1].has(kNameConnectorFact));
         if (!cue && !next_name) token.facts &= ~static_cast<std::uint32_t>(kPersonNameFact);
@@ -717,8 +718,9 @@ void trim_trigger_spans(Tokens tokens, Slots slots) {
     }
 }
 
-// A person found by a title ends at its last name: common words of the lexicon
-// after it are not names ("الحاجة فاطمة جات").
+// A person found by a title ends at its last known name: the word after it is
+// not part of the name ("الحاجة فاطمة جات"), unless a connector binds it
+// ("الحاج عبد الله").
 void trim_title_persons(Tokens tokens, Slots slots) {
     const std::size_t n = tokens.size();
     std::size_t i = 0;
@@ -730,12 +732,17 @@ void trim_title_persons(Tokens tokens, Slots slots) {
         const auto [first, last] = group_extent(slots, i);
         i = last + 1;
         if (!tokens[first].has(kTitleFact)) continue;
-        std::size_t keep = last;
-        while (keep > first + 1 && tokens[keep].stemmed && tokens[keep].facts == 0 &&
-               !tokens[keep - 1].has(kNameConnectorFact)) {
-            --keep;
+        std::size_t name = first;
+        for (std::size_t k = first + 1; k <= last; ++k) {
+            if (tokens[k].has(kPersonNameFact) || has_refined(tokens[k], kLatinPersonFact)) {
+                name = k;
+            }
         }
-        for (std::size_t k = keep + 1; k <= last; ++k) clear_slot(slots[k]);
+        if (name == first || name == last || tokens[name].has(kNameConnectorFact)) continue;
+        for (std::size_t k = name + 1; k <= last; ++k) {
+            if (tokens[k - 1].has(kNameConnectorFact)) break;
+            clear_slot(slots[k]);
+        }
     }
 }
 
@@ -757,6 +764,8 @@ void family_name_rule(Tokens tokens, Slots slots) {
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (!has_label(slots[i], EntityType::PERSON) || !is_unlabelled(slots[i + 1])) continue;
         if (!has_refined(tokens[i], kFirstNameFact)) continue;
+        // A title already took the names after it.
+        if (tokens[group_extent(slots, i).first].has(kTitleFact)) continue;
         // Only from the last token of the person's span.
         std::size_t j = i + 1;
         while (j < n && j <= i + kFamilyWords && is_unlabelled(slots[j]) &&
@@ -765,6 +774,22 @@ void family_name_rule(Tokens tokens, Slots slots) {
             ++j;
         }
         i = j - 1;
+    }
+}
+
+// "محمد بن علي": two persons joined by a connector are one.
+void join_connected_names(Tokens tokens, Slots slots) {
+    const std::size_t n = tokens.size();
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        if (!has_label(slots[i], EntityType::PERSON) || !is_unlabelled(slots[i + 1]) ||
+            !tokens[i + 1].has(kNameConnectorFact) || !has_label(slots[i + 2], EntityType::PERSON)) {
+            continue;
+        }
+        const std::int32_t group = slots[i].group;
+        const auto [first, last] = group_extent(slots, i + 2);
+        label_slot(slots[i + 1], EntityType::PERSON, kFollowerConfidence, group);
+        for (std::size_t k = first; k <= last; ++k) slots[k].group = group;
+        i = last - 1;
     }
 }
 
@@ -788,6 +813,7 @@ void refined_passes_after(Tokens tokens, Slots slots, std::int32_t& next_group) 
     trim_trigger_spans(tokens, slots);
     trim_title_persons(tokens, slots);
     family_name_rule(tokens, slots);
+    join_connected_names(tokens, slots);
     latin_names_rule(tokens, slots, next_group);
 }
 
