@@ -200,6 +200,8 @@ RefinedIndex::RefinedIndex(const NerLists& lists) {
     add_list(RefinedList::earth_cues, kEarthCueFact);
     add_list(RefinedList::earth_names, kEarthNameFact);
     add_list(RefinedList::first_names, kFirstNameFact);
+    add_list(RefinedList::person_after_cues, kPersonAfterCueFact);
+    add_list(RefinedList::person_cue_prepositions, kCuePrepositionFact);
 
     // Multi-word names: their heads (every leading part ending before a space)
     // as words, the whole names in the second map.
@@ -301,18 +303,44 @@ void refine_token_facts(const NerKnowledge& ner, std::span<NerToken> tokens) {
             token.facts &= ~static_cast<std::uint32_t>(kPersonNameFact);
         }
     }
-    // A first name that is also a common word needs a cue before it or another
-    // name (or a connector) after it.
+    // A first name that is also a common word is a name only with support: a cue
+    // before it (directly or across a preposition), a title, a name or a connector
+    // next to it, or a person's verb after it. So is a Latin-script first name in
+    // lower case.
+    const auto supported = [&](std::size_t i) {
+        if (i > 0) {
+            const NerToken& before = tokens[i - 1];
+            if (has_refined(before, kPersonCueFact) || before.has(kTitleFact) ||
+                before.has(kPersonNameFact) || before.has(kNameConnectorFact)) {
+                return true;
+            }
+            if (i > 1 && has_refined(before, kCuePrepositionFact) &&
+                has_refined(tokens[i - 2], kPersonCueFact)) {
+                return true;
+            }
+        }
+        if (i + 1 < n) {
+            const NerToken& after = tokens[i + 1];
+            if (after.has(kNameConnectorFact) || has_refined(after, kPersonAfterCueFact) ||
+                (after.has(kPersonNameFact) && !has_refined(after, kAmbiguousNameFact))) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         NerToken& token = tokens[i];
-        if (!token.has(kPersonNameFact) || !has_refined(token, kAmbiguousNameFact)) continue;
-        const bool cue = i > 0 && (has_refined(tokens[i - 1], kPersonCueFact) ||
-                                   tokens[i - 1].has(kTitleFact) ||
-                                   tokens[i - 1].has(kPersonNameFact) ||
-                                   tokens[i - 1].has(kNameConnectorFact));
-        const bool next_name = i + 1 < n && (tokens[i + 1].has(kPersonNameFact) ||
-                                             tokens[i + 1].has(kNameConnectorFact));
-        if (!cue && !next_name) token.facts &= ~static_cast<std::uint32_t>(kPersonNameFact);
+        if (has_refined(token, kAmbiguousNameFact) && (token.refined & kLatinFact) == 0) {
+            if (supported(i)) {
+                token.facts |= kPersonNameFact;
+            } else {
+                token.facts &= ~static_cast<std::uint32_t>(kPersonNameFact);
+            }
+        }
+        if (has_refined(token, kLatinPersonFact) && !has_refined(token, kCapitalFact) &&
+            !supported(i)) {
+            token.refined &= ~static_cast<std::uint64_t>(kLatinPersonFact);
+        }
     }
     // A place that is also a common word needs a preposition of place or a place
     // noun before it.
@@ -332,11 +360,9 @@ void refine_token_facts(const NerKnowledge& ner, std::span<NerToken> tokens) {
                             has_refined(tokens[i + 1], kLatinPersonFact)))) {
             token.facts &= ~static_cast<std::uint32_t>(kTitleFact);
         }
-        // Latin-script first names and organisations are written with a capital,
-        // unless a cue stands before them ("m3a simo").
-        const bool cue = i > 0 && has_refined(tokens[i - 1], kPersonCueFact);
-        if ((token.refined & kCapitalFact) == 0 && !cue) {
-            token.refined &= ~static_cast<std::uint64_t>(kLatinPersonFact | kLatinOrgFact);
+        // Latin-script organisations are written with a capital.
+        if ((token.refined & kCapitalFact) == 0) {
+            token.refined &= ~static_cast<std::uint64_t>(kLatinOrgFact);
         }
     }
 }

@@ -76,6 +76,8 @@ enum RefinedFact : std::uint64_t {
     kEarthCueFact = std::uint64_t{1} << 33,
     kEarthNameFact = std::uint64_t{1} << 34,
     kFirstNameFact = std::uint64_t{1} << 35,        // a first name (not a family name)
+    kPersonAfterCueFact = std::uint64_t{1} << 36,   // supports a name right before it
+    kCuePrepositionFact = std::uint64_t{1} << 37,   // may stand between a cue and a name
 };
 
 inline bool has_refined(const NerToken& token, RefinedFact fact) noexcept {

@@ -49,9 +49,11 @@ enum class RefinedList : std::uint8_t {
     ambiguous_places,        // places that are also common words (الجديدة)
     earth_cues,              // words before "الأرض" that make it the planet
     earth_names,             // the planet's name
+    person_after_cues,       // words after a name that support it (a person's verb)
+    person_cue_prepositions, // prepositions between a cue and a name
     first_names,             // first names, after which a family name may follow
 };
-inline constexpr std::size_t kRefinedListCount = 24;
+inline constexpr std::size_t kRefinedListCount = 26;
 
 // The fixed word tables of the rule passes are the lists of data/ner_words.json,
 // named by NerTable (generated from the document). The order of a table is the
