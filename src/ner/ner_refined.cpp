@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <tuple>
 
@@ -239,11 +240,25 @@ std::string_view RefinedIndex::fold(std::string_view word) {
     return folded_.back();
 }
 
+std::size_t RefinedIndex::filter_bit(std::string_view word) noexcept {
+    std::uint64_t head = 0;
+    const std::size_t bytes = std::min<std::size_t>(word.size(), 8);
+    std::memcpy(&head, word.data(), bytes);
+    const std::uint64_t mixed =
+        (head ^ (word.size() * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(mixed >> 48);  // the top 16 bits
+}
+
 void RefinedIndex::add(std::string_view word, std::uint64_t bits) {
-    words_[fold(word)] |= bits;
+    const std::string_view key = fold(word);
+    const std::size_t bit = filter_bit(key);
+    filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    words_[key] |= bits;
 }
 
 std::uint64_t RefinedIndex::lookup(std::string_view word) const {
+    const std::size_t bit = filter_bit(word);
+    if ((filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return 0;
     const std::uint64_t* bits = words_.find(word);
     return bits ? *bits : 0;
 }

@@ -21,6 +21,7 @@
 // transliterated reading can later be added as one more source of facts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -100,7 +101,12 @@ class RefinedIndex {
     std::uint64_t lookup(std::string_view word) const;
     void add(std::string_view word, std::uint64_t bits);
     std::string_view fold(std::string_view word);
+    static std::size_t filter_bit(std::string_view word) noexcept;
 
+    // One bit per (length, first bytes) class of the words, so that most words
+    // looked up, which are in no list, are turned away before any hashing.
+    static constexpr std::size_t kFilterBits = std::size_t{1} << 16;
+    std::array<std::uint64_t, kFilterBits / 64> filter_{};
     WordMap<std::uint64_t> words_;
     WordMap<std::uint64_t> multi_;
     std::deque<std::string> folded_;  // the folded texts the maps view
