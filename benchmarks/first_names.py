@@ -9,8 +9,9 @@ it. Prints, per profile (standard ``qalamor``, and ``qalamor_plus`` with
 ``knowledge="extended"`` when it is installed), the share of (name, sentence)
 pairs found and the names missed in every sentence.
 
-A name of two words is written with "_" in the list below. The names are the most common given names of Moroccans of the last decades, men
-and women, in their usual spelling, written for this measurement; several of them
+The names are the most common given names of Moroccans of the last decades, men
+and women, in their usual spelling, written for this measurement (a name of two
+words is written with "_" in the list below); several of them
 are also common words (علي, حسن, أمين), which the extended recognizer takes as
 names only with support from the sentence.
 

@@ -34,7 +34,8 @@ std::shared_ptr<const Knowledge> make_extended() {
                   static_cast<std::size_t>(ExtendedList::events) + kRefinedListCount);
     std::array<std::vector<std::string>, kRefinedListCount> refined;
     for (std::size_t l = 0; l < kRefinedListCount; ++l) {
-        refined[l] = items(static_cast<ExtendedList>(static_cast<std::size_t>(ExtendedList::events) + l));
+        refined[l] =
+            items(static_cast<ExtendedList>(static_cast<std::size_t>(ExtendedList::events) + l));
     }
     sources.refined_lists = std::move(refined);
     return build_knowledge(sources);

@@ -43,13 +43,12 @@ constexpr std::uint64_t kThroughClitic = kEventNameFact | kEventHeadFact | kNumb
                                          kOrgHeadFact | kAmbiguousNameFact | kFirstNameFact |
                                          kPlaceDescriptorFact | kOrgDescriptorFact;
 // Facts that a Latin word keeps after an attached article "l".
-constexpr std::uint64_t kThroughLatinArticle =
-    kLatinPlaceFact | kLatinGroupFact | kEventNameFact;
+constexpr std::uint64_t kThroughLatinArticle = kLatinPlaceFact | kLatinGroupFact | kEventNameFact;
 
 constexpr std::uint64_t kLatinNameFacts =
     kLatinPersonFact | kLatinPlaceFact | kLatinOrgFact | kLatinGroupFact | kEventNameFact;
-constexpr std::uint32_t kGazetteerFacts = kPersonNameFact | kPlaceNameFact | kOrgNameFact |
-                                          kNorpFact;
+constexpr std::uint32_t kGazetteerFacts =
+    kPersonNameFact | kPlaceNameFact | kOrgNameFact | kNorpFact;
 
 bool is_ascii_letter(char c) noexcept {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -113,8 +112,9 @@ std::string_view after_clitic(std::string_view word) noexcept {
 }
 
 // Numeric roots of the decades ("الثمانينات" is "ال" + "ثمان" + "ينات").
-constexpr std::array<std::string_view, 14> kDecadeRoots = {
-    "عشر", "ثلاث", "تلات", "تلاث", "أربع", "اربع", "ربع", "خمس", "ست", "سبع", "ثمان", "تمان", "تسع", "ستت"};
+constexpr std::array<std::string_view, 14> kDecadeRoots = {"عشر",  "ثلاث", "تلات", "تلاث", "أربع",
+                                                           "اربع", "ربع",  "خمس",  "ست",   "سبع",
+                                                           "ثمان", "تمان", "تسع",  "ستت"};
 
 // Whether a word without digits that ends like a decade really names one.
 bool names_decade(std::string_view text) noexcept {
@@ -160,8 +160,7 @@ std::pair<std::size_t, std::size_t> group_extent(Slots slots, std::size_t i) noe
 void label_run(Slots slots, std::size_t from, std::size_t to, EntityType label,
                std::int32_t& next_group, double first_confidence = kRuleConfidence) {
     for (std::size_t k = from; k <= to; ++k) {
-        label_slot(slots[k], label, k == from ? first_confidence : kFollowerConfidence,
-                   next_group);
+        label_slot(slots[k], label, k == from ? first_confidence : kFollowerConfidence, next_group);
     }
     ++next_group;
 }
@@ -437,9 +436,10 @@ void number_rules(Tokens tokens, Slots slots, std::int32_t& next_group) {
         if (!is_unlabelled(slots[i])) std::tie(first, last) = group_extent(slots, i);
         // A multiplier after the number joins it: "3.8 بليون", "20 ألف".
         bool multiplied = false;
-        while (last + 1 < n && has_refined(tokens[last + 1], kNumberWordFact) &&
-               free_or_number(slots[last + 1]) && group_extent(slots, last + 1).first == last + 1 &&
-               (is_unlabelled(slots[last + 1]) || group_extent(slots, last + 1).second == last + 1)) {
+        while (
+            last + 1 < n && has_refined(tokens[last + 1], kNumberWordFact) &&
+            free_or_number(slots[last + 1]) && group_extent(slots, last + 1).first == last + 1 &&
+            (is_unlabelled(slots[last + 1]) || group_extent(slots, last + 1).second == last + 1)) {
             ++last;
             multiplied = true;
         }
@@ -539,8 +539,7 @@ void weekday_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
 
 // The texts of tokens [i, i + m) joined by single spaces, Latin letters folded;
 // the first token's text after its clitic when `strip_first`.
-void join_folded(Tokens tokens, std::size_t i, std::size_t m, bool strip_first,
-                 std::string& out) {
+void join_folded(Tokens tokens, std::size_t i, std::size_t m, bool strip_first, std::string& out) {
     out.clear();
     std::string word;
     for (std::size_t k = i; k < i + m; ++k) {
@@ -639,8 +638,8 @@ void org_head_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
         // name before it ("جامعة محمد الخامس").
         const auto later = [&](std::size_t j) {
             const NerToken& t = tokens[j];
-            if (has_label(slots[j], EntityType::ORDINAL) &&
-                group_extent(slots, j).second == j && has_refined(t, kArticleFact)) {
+            if (has_label(slots[j], EntityType::ORDINAL) && group_extent(slots, j).second == j &&
+                has_refined(t, kArticleFact)) {
                 return true;
             }
             return takes(j) && (has_refined(t, kArticleFact) || names_something(t));
@@ -679,8 +678,8 @@ void latin_names_rule(Tokens tokens, Slots slots, std::int32_t& next_group) {
 }
 
 bool begins_span_by_trigger(const NerToken& token) noexcept {
-    return token.has(kPlaceTriggerFact) || token.has(kOrgTriggerFact) ||
-           token.has(kFacilityFact) || has_refined(token, kOrgHeadFact);
+    return token.has(kPlaceTriggerFact) || token.has(kOrgTriggerFact) || token.has(kFacilityFact) ||
+           has_refined(token, kOrgHeadFact);
 }
 
 // Spans made by a trigger word end before a follower that begins with the
@@ -704,8 +703,7 @@ void trim_trigger_spans(Tokens tokens, Slots slots) {
             continue;
         }
         if (first == last || !begins_span_by_trigger(tokens[first])) continue;
-        if (label != EntityType::LOC && label != EntityType::ORG &&
-            label != EntityType::FACILITY) {
+        if (label != EntityType::LOC && label != EntityType::ORG && label != EntityType::FACILITY) {
             continue;
         }
         std::size_t end = last;
@@ -723,7 +721,8 @@ void trim_trigger_spans(Tokens tokens, Slots slots) {
         const NerToken& head = tokens[first];
         bool named = false;
         for (std::size_t k = first + 1; k <= end; ++k) {
-            named = named || (tokens[k].facts & (kPersonNameFact | kPlaceNameFact | kOrgNameFact)) != 0 ||
+            named = named ||
+                    (tokens[k].facts & (kPersonNameFact | kPlaceNameFact | kOrgNameFact)) != 0 ||
                     (tokens[k].refined & (kLatinPersonFact | kLatinPlaceFact | kLatinOrgFact)) != 0;
         }
         // "الرقم 0", "المسجد الجديد": a trigger with the article and no name after it
@@ -823,7 +822,8 @@ void join_connected_names(Tokens tokens, Slots slots) {
     const std::size_t n = tokens.size();
     for (std::size_t i = 0; i + 2 < n; ++i) {
         if (!has_label(slots[i], EntityType::PERSON) || !is_unlabelled(slots[i + 1]) ||
-            !tokens[i + 1].has(kNameConnectorFact) || !has_label(slots[i + 2], EntityType::PERSON)) {
+            !tokens[i + 1].has(kNameConnectorFact) ||
+            !has_label(slots[i + 2], EntityType::PERSON)) {
             continue;
         }
         const std::int32_t group = slots[i].group;
@@ -862,8 +862,7 @@ void trim_span_clitics(const NerKnowledge& ner, Tokens tokens, std::vector<Entit
     const GazetteerNames& names = ner.names();
     const auto known_itself = [&](std::string_view word) {
         return names.person_names.contains(word) || names.place_names.contains(word) ||
-               names.organisations.names.contains(word) ||
-               ner.groups().any_group.contains(word);
+               names.organisations.names.contains(word) || ner.groups().any_group.contains(word);
     };
     const auto known_rest = [&](std::string_view rest) {
         if (known_itself(rest)) return true;

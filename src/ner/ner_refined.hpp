@@ -41,18 +41,19 @@ struct EntitySpan;
 
 // One bit per question the refined passes ask about a token.
 enum RefinedFact : std::uint64_t {
-    kEventNameFact = std::uint64_t{1} << 0,         // a one-word event name
-    kEventHeadFact = std::uint64_t{1} << 1,         // begins a multi-word event name
-    kLatinPersonFact = std::uint64_t{1} << 2,       // a Latin-script first name (any case)
-    kLatinPlaceFact = std::uint64_t{1} << 3,        // a Latin-script place (any case, "l" attached)
-    kLatinOrgFact = std::uint64_t{1} << 4,          // a Latin-script organisation
-    kLatinGroupFact = std::uint64_t{1} << 5,        // a Latin-script nationality, language or religion word
-    kLatinNameHeadFact = std::uint64_t{1} << 6,     // begins a multi-word Latin place or organisation
-    kAmbiguousNameFact = std::uint64_t{1} << 7,     // a first name that is also a common word
-    kPersonCueFact = std::uint64_t{1} << 8,         // supports a name right after it
-    kWeakTitleFact = std::uint64_t{1} << 9,         // a title that is also a common word
-    kOrgHeadFact = std::uint64_t{1} << 10,          // begins an organisation name
-    kOrgDescriptorFact = std::uint64_t{1} << 11,    // a generic company noun
+    kEventNameFact = std::uint64_t{1} << 0,    // a one-word event name
+    kEventHeadFact = std::uint64_t{1} << 1,    // begins a multi-word event name
+    kLatinPersonFact = std::uint64_t{1} << 2,  // a Latin-script first name (any case)
+    kLatinPlaceFact = std::uint64_t{1} << 3,   // a Latin-script place (any case, "l" attached)
+    kLatinOrgFact = std::uint64_t{1} << 4,     // a Latin-script organisation
+    kLatinGroupFact = std::uint64_t{1}
+                      << 5,  // a Latin-script nationality, language or religion word
+    kLatinNameHeadFact = std::uint64_t{1} << 6,   // begins a multi-word Latin place or organisation
+    kAmbiguousNameFact = std::uint64_t{1} << 7,   // a first name that is also a common word
+    kPersonCueFact = std::uint64_t{1} << 8,       // supports a name right after it
+    kWeakTitleFact = std::uint64_t{1} << 9,       // a title that is also a common word
+    kOrgHeadFact = std::uint64_t{1} << 10,        // begins an organisation name
+    kOrgDescriptorFact = std::uint64_t{1} << 11,  // a generic company noun
     kPlaceDescriptorFact = std::uint64_t{1} << 12,  // a generic place noun
     kNumberWordFact = std::uint64_t{1} << 13,       // a cardinal number word
     kNumberOfFact = std::uint64_t{1} << 14,         // makes "one" before it a count
@@ -66,19 +67,19 @@ enum RefinedFact : std::uint64_t {
     kPeriodModifierFact = std::uint64_t{1} << 22,
     kPeriodAdjectiveFact = std::uint64_t{1} << 23,
     kNotEntityFact = std::uint64_t{1} << 24,
-    kDigitsFact = std::uint64_t{1} << 25,         // holds a digit
-    kLatinFact = std::uint64_t{1} << 26,          // begins with an ASCII letter
-    kCapitalFact = std::uint64_t{1} << 27,        // begins with an ASCII capital
-    kOneFact = std::uint64_t{1} << 28,            // "one" (واحد, وحدة, wahda)
+    kDigitsFact = std::uint64_t{1} << 25,           // holds a digit
+    kLatinFact = std::uint64_t{1} << 26,            // begins with an ASCII letter
+    kCapitalFact = std::uint64_t{1} << 27,          // begins with an ASCII capital
+    kOneFact = std::uint64_t{1} << 28,              // "one" (واحد, وحدة, wahda)
     kConjunctionWordFact = std::uint64_t{1} << 29,  // the conjunction standing alone (و, w, o)
     kClockFractionFact = std::uint64_t{1} << 30,    // half, quarter, third of an hour
     kArticleFact = std::uint64_t{1} << 31,          // begins with the article "ال"
     kAmbiguousPlaceFact = std::uint64_t{1} << 32,   // a place that is also a common word
     kEarthCueFact = std::uint64_t{1} << 33,
     kEarthNameFact = std::uint64_t{1} << 34,
-    kFirstNameFact = std::uint64_t{1} << 35,        // a first name (not a family name)
-    kPersonAfterCueFact = std::uint64_t{1} << 36,   // supports a name right before it
-    kCuePrepositionFact = std::uint64_t{1} << 37,   // may stand between a cue and a name
+    kFirstNameFact = std::uint64_t{1} << 35,       // a first name (not a family name)
+    kPersonAfterCueFact = std::uint64_t{1} << 36,  // supports a name right before it
+    kCuePrepositionFact = std::uint64_t{1} << 37,  // may stand between a cue and a name
 };
 
 inline bool has_refined(const NerToken& token, RefinedFact fact) noexcept {

@@ -26,32 +26,32 @@ using WordList = std::vector<std::string_view>;
 // The word lists of the refined recognizer (ner_refined.hpp), which only the
 // extended knowledge has; in this order in its document.
 enum class RefinedList : std::uint8_t {
-    events,                  // named events, up to six words, either script
-    latin_groups,            // nationality, language and religion words in Latin script
-    ambiguous_person_names,  // first names that are also common words
-    person_cues,             // words before a name that support it
-    weak_titles,             // titles that are also common words
-    org_heads,               // heads that begin an organisation's name (جامعة, حزب)
-    org_descriptors,         // generic company nouns, outside the name (شركة)
-    place_descriptors,       // generic place nouns, outside the name (مدينة)
-    number_words,            // cardinal number words that count on their own
-    number_of_words,         // words after "one" that make it a count (من)
-    money_units,             // currency words after a number
-    time_units,              // clock durations after a number
-    date_units,              // calendar durations after a number
-    day_words,               // "day" before a weekday
-    weekdays,                // weekday names
-    year_words,              // "year" before a year number
-    period_words,            // century and era nouns
-    period_modifiers,        // words before a period noun that join it
-    period_adjectives,       // ordinals and adjectives after a period noun
-    not_entities,            // words a semantic tag marks that stand for no entity
-    ambiguous_places,        // places that are also common words (الجديدة)
-    earth_cues,              // words before "الأرض" that make it the planet
-    earth_names,             // the planet's name
-    person_after_cues,       // words after a name that support it (a person's verb)
-    person_cue_prepositions, // prepositions between a cue and a name
-    first_names,             // first names, after which a family name may follow
+    events,                   // named events, up to six words, either script
+    latin_groups,             // nationality, language and religion words in Latin script
+    ambiguous_person_names,   // first names that are also common words
+    person_cues,              // words before a name that support it
+    weak_titles,              // titles that are also common words
+    org_heads,                // heads that begin an organisation's name (جامعة, حزب)
+    org_descriptors,          // generic company nouns, outside the name (شركة)
+    place_descriptors,        // generic place nouns, outside the name (مدينة)
+    number_words,             // cardinal number words that count on their own
+    number_of_words,          // words after "one" that make it a count (من)
+    money_units,              // currency words after a number
+    time_units,               // clock durations after a number
+    date_units,               // calendar durations after a number
+    day_words,                // "day" before a weekday
+    weekdays,                 // weekday names
+    year_words,               // "year" before a year number
+    period_words,             // century and era nouns
+    period_modifiers,         // words before a period noun that join it
+    period_adjectives,        // ordinals and adjectives after a period noun
+    not_entities,             // words a semantic tag marks that stand for no entity
+    ambiguous_places,         // places that are also common words (الجديدة)
+    earth_cues,               // words before "الأرض" that make it the planet
+    earth_names,              // the planet's name
+    person_after_cues,        // words after a name that support it (a person's verb)
+    person_cue_prepositions,  // prepositions between a cue and a name
+    first_names,              // first names, after which a family name may follow
 };
 inline constexpr std::size_t kRefinedListCount = 26;
 
