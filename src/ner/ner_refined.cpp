@@ -41,7 +41,7 @@ constexpr std::array<std::string_view, 12> kClockFractions = {
 constexpr std::uint64_t kThroughClitic = kEventNameFact | kEventHeadFact | kNumberWordFact |
                                          kPeriodWordFact | kPeriodAdjectiveFact | kWeekdayFact |
                                          kOrgHeadFact | kAmbiguousNameFact | kFirstNameFact |
-                                         kPlaceDescriptorFact | kOrgDescriptorFact;
+                                         kPlaceDescriptorFact | kOrgDescriptorFact | kYearWordFact;
 // Facts that a Latin word keeps after an attached article "l".
 constexpr std::uint64_t kThroughLatinArticle = kLatinPlaceFact | kLatinGroupFact | kEventNameFact;
 
@@ -871,7 +871,7 @@ void trim_span_clitics(const NerKnowledge& ner, Tokens tokens, std::vector<Entit
         const RefinedIndex* index = ner.refined();
         return index != nullptr &&
                (index->facts_of(rest) & (kEventNameFact | kEventHeadFact | kNumberWordFact |
-                                         kPeriodWordFact | kOrgHeadFact)) != 0;
+                                         kPeriodWordFact | kOrgHeadFact | kYearWordFact)) != 0;
     };
     for (EntitySpan& span : spans) {
         if (span.token_indices.empty()) continue;
