@@ -54,6 +54,35 @@ enum class RefinedList : std::uint8_t {
     first_names,              // first names, after which a family name may follow
 };
 inline constexpr std::size_t kRefinedListCount = 26;
+// The name of each list in the document that holds them.
+inline constexpr std::array<std::string_view, kRefinedListCount> kRefinedListNames = {
+    "events",
+    "latin_groups",
+    "ambiguous_person_names",
+    "person_cues",
+    "weak_titles",
+    "org_heads",
+    "org_descriptors",
+    "place_descriptors",
+    "number_words",
+    "number_of_words",
+    "money_units",
+    "time_units",
+    "date_units",
+    "day_words",
+    "weekdays",
+    "year_words",
+    "period_words",
+    "period_modifiers",
+    "period_adjectives",
+    "not_entities",
+    "ambiguous_places",
+    "earth_cues",
+    "earth_names",
+    "person_after_cues",
+    "person_cue_prepositions",
+    "first_names",
+};
 
 // The fixed word tables of the rule passes are the lists of data/ner_words.json,
 // named by NerTable (generated from the document). The order of a table is the
