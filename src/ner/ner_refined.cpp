@@ -836,26 +836,52 @@ void join_connected_names(Tokens tokens, Slots slots) {
 
 }  // namespace
 
+namespace {
+
+// The refined facts of any token, so that a pass whose words are absent is skipped.
+std::uint64_t facts_present(Tokens tokens) noexcept {
+    std::uint64_t present = 0;
+    for (const NerToken& token : tokens) present |= token.refined;
+    return present;
+}
+
+bool any_labelled(Slots slots) noexcept {
+    return std::any_of(slots.begin(), slots.end(),
+                       [](const NerSlot& slot) { return !is_unlabelled(slot); });
+}
+
+}  // namespace
+
 void refined_passes_before(const NerKnowledge& ner, Tokens tokens, Slots slots,
                            std::int32_t& next_group) {
     const RefinedIndex& index = *ner.refined();
-    correct_seeds(tokens, slots);
-    number_rules(tokens, slots, next_group);
-    year_rule(tokens, slots, next_group);
-    period_rule(tokens, slots, next_group);
-    weekday_rule(tokens, slots, next_group);
-    earth_rule(tokens, slots, next_group);
-    multi_word_rule(index, tokens, slots, next_group, true);
-    multi_word_rule(index, tokens, slots, next_group, false);
-    org_head_rule(tokens, slots, next_group);
+    const std::uint64_t present = facts_present(tokens);
+    const auto has = [present](std::uint64_t facts) { return (present & facts) != 0; };
+    const bool seeded = any_labelled(slots);
+    if (seeded) correct_seeds(tokens, slots);
+    if (seeded || has(kNumberWordFact | kOneFact | kDigitsFact)) {
+        number_rules(tokens, slots, next_group);
+    }
+    if (has(kYearWordFact)) year_rule(tokens, slots, next_group);
+    if (has(kPeriodWordFact)) period_rule(tokens, slots, next_group);
+    if (has(kDayWordFact)) weekday_rule(tokens, slots, next_group);
+    if (has(kEarthNameFact)) earth_rule(tokens, slots, next_group);
+    if (has(kEventNameFact | kEventHeadFact)) {
+        multi_word_rule(index, tokens, slots, next_group, true);
+    }
+    if (has(kLatinNameHeadFact)) multi_word_rule(index, tokens, slots, next_group, false);
+    if (has(kOrgHeadFact)) org_head_rule(tokens, slots, next_group);
 }
 
 void refined_passes_after(Tokens tokens, Slots slots, std::int32_t& next_group) {
-    trim_trigger_spans(tokens, slots);
-    trim_title_persons(tokens, slots);
-    family_name_rule(tokens, slots);
-    join_connected_names(tokens, slots);
-    latin_names_rule(tokens, slots, next_group);
+    const std::uint64_t present = facts_present(tokens);
+    if (any_labelled(slots)) {
+        trim_trigger_spans(tokens, slots);
+        trim_title_persons(tokens, slots);
+        if ((present & kFirstNameFact) != 0) family_name_rule(tokens, slots);
+        join_connected_names(tokens, slots);
+    }
+    if ((present & kLatinFact) != 0) latin_names_rule(tokens, slots, next_group);
 }
 
 void trim_span_clitics(const NerKnowledge& ner, Tokens tokens, std::vector<EntitySpan>& spans) {
