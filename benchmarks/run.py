@@ -28,6 +28,10 @@ them; it understates that cost for the shortest phrases, where each
 `marshal.loads` call also pays its own fixed overhead; the time of `import qalamor` as `-X importtime` reports it;
 and the first call of each function in a fresh process.
 
+With qalamor_plus installed, the recognizer over the extended knowledge has its
+rows too ("run_ner extended"), and the "extended" section sets its cost per token
+against the standard recognizer's, measured interleaved over the same texts.
+
     python benchmarks/run.py [--repeat N] [--corpus-lines N] [--max-tokens N]
                              [--only SECTION ...] [--functions NAME ...]
 """
@@ -47,7 +51,7 @@ import qalamor
 HERE = Path(__file__).resolve().parent
 CORPUS = HERE.parent.parent / "shared" / "corpus"
 CORPUS_FILES = (("corpus-arabic", "darija_arabic.txt"), ("corpus-arabizi", "darija_arabizi.txt"))
-SECTIONS = ("calls", "lengths", "import", "first", "lookup")
+SECTIONS = ("calls", "lengths", "extended", "import", "first", "lookup")
 
 
 def load_phrases():
@@ -126,6 +130,18 @@ SCALING = [
     ("run_ner", qalamor.run_ner),
     ("run_codeswitch", qalamor.run_codeswitch),
 ]
+
+# The recognizer over the extended knowledge (qalamor_plus), when it is installed:
+# its rows in both tables, and its cost against the standard recognizer's.
+try:
+    import qalamor_plus
+except ImportError:
+    EXTENDED_RUN_NER = None
+else:
+    EXTENDED_RUN_NER = qalamor_plus.Pipeline(knowledge="extended").run_ner
+    EXTENDED_RUN_NER("سلام")  # the extended knowledge is made on first use
+    FUNCTIONS.append(("run_ner extended", EXTENDED_RUN_NER))
+    SCALING.append(("run_ner extended", EXTENDED_RUN_NER))
 
 FIRST_CALLS = {
     "tokenize": "qalamor.tokenize('واش نتا لاباس؟')",
@@ -233,6 +249,31 @@ def print_lengths(repeat, max_tokens):
             gc.enable()
 
 
+def print_extended(groups, repeat):
+    """The extended recognizer's cost per token against the standard one's, each pair
+    interleaved run by run over the same texts: against ``qalamor.run_ner``, and
+    against ``qalamor_plus.Pipeline().run_ner``, which goes through the same
+    Python method as the extended one (its argument checks cost the same in both)."""
+    if EXTENDED_RUN_NER is None:
+        print("(the extended rows need qalamor_plus)")
+        return
+    plain = qalamor_plus.Pipeline().run_ner
+    header = (
+        f"{'run_ner extended':<18}{'texts':<16}{'ns/token':>10}{'module ns':>11}{'× module':>10}"
+        f"{'Pipeline() ns':>15}{'× Pipeline()':>14}"
+    )
+    print(header)
+    print("-" * len(header))
+    for kind, texts in groups.items():
+        tokens = max(sum(len(qalamor.tokenize(t)) for t in texts), 1)
+        extended, module, by_module = paired_medians(EXTENDED_RUN_NER, texts, qalamor.run_ner, texts, repeat)
+        _, pipeline, by_pipeline = paired_medians(EXTENDED_RUN_NER, texts, plain, texts, repeat)
+        print(
+            f"{'':<18}{kind:<16}{extended / tokens * 1e9:>10.0f}{module / tokens * 1e9:>11.0f}"
+            f"{by_module:>10.2f}{pipeline / tokens * 1e9:>15.0f}{by_pipeline:>14.2f}"
+        )
+
+
 def run_python(args):
     out = subprocess.run([sys.executable, *args], capture_output=True, text=True)
     return out if out.returncode == 0 else None
@@ -317,6 +358,11 @@ def main():
         print()
     if "lengths" in args.only:
         print_lengths(args.repeat, args.max_tokens)
+        print()
+    if "extended" in args.only:
+        groups = load_phrases()
+        groups.update(load_corpus(args.corpus_lines))
+        print_extended(groups, args.repeat)
         print()
     if "import" in args.only:
         print_import(args.processes)

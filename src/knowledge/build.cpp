@@ -413,6 +413,15 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
         {"organisations", &sources.organisations, 6},
         {"nationality_words", &sources.nationality_words, 1},
     };
+    if (sources.refined_lists) {
+        for (const std::vector<std::string>& list : *sources.refined_lists) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (auto problem = word_problem(list[i])) {
+                    item_fault("refined recognizer words", i, list[i], *problem);
+                }
+            }
+        }
+    }
     for (const NamedList& list : lists) {
         for (std::size_t i = 0; i < list.items->size(); ++i) {
             const std::string& item = (*list.items)[i];
@@ -563,6 +572,12 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
         }
         for (const std::string& word : sources.nationality_words) {
             ner.nationalities.push_back(keep(word));
+        }
+        if (sources.refined_lists) {
+            ner.refined = true;
+            for (std::size_t l = 0; l < kRefinedListCount; ++l) {
+                ner.refined_lists[l] = kept_all((*sources.refined_lists)[l]);
+            }
         }
         k.ner = NerKnowledge(std::move(ner));
     }

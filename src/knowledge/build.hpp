@@ -6,6 +6,7 @@
 // the item, and leaves nothing behind.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -82,6 +83,9 @@ struct KnowledgeSources {
     // The reading of Arabizi words outside the dictionary; null keeps the
     // base's.
     std::shared_ptr<const ArabiziReader> arabizi_reader;
+    // The refined recognizer's word lists, by RefinedList (ner_resources.hpp);
+    // given, they replace the base's and turn the refined recognizer on.
+    std::optional<std::array<std::vector<std::string>, kRefinedListCount>> refined_lists;
 };
 
 // Readers of the documents, for front ends that take additions from files

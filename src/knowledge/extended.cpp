@@ -1,5 +1,6 @@
 #include "knowledge/extended.hpp"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -98,6 +99,17 @@ void add_arabizi(KnowledgeSources& sources) {
     });
     sources.arabizi_reader = std::move(reader);
 }
+// The refined recognizer's lists follow the gazetteer's in the document, in the
+// order of RefinedList.
+constexpr std::size_t kFirstRefined = static_cast<std::size_t>(ExtendedList::events);
+constexpr bool refined_lists_in_order() {
+    if (extended_list_count != kFirstRefined + kRefinedListCount) return false;
+    for (std::size_t l = 0; l < kRefinedListCount; ++l) {
+        if (extended_list_names[kFirstRefined + l] != kRefinedListNames[l]) return false;
+    }
+    return true;
+}
+static_assert(refined_lists_in_order(), "data/extended.json's lists differ from RefinedList");
 
 std::shared_ptr<const Knowledge> make_extended() {
     KnowledgeSources sources;
@@ -112,6 +124,11 @@ std::shared_ptr<const Knowledge> make_extended() {
     }
     sources.nationality_words = items(ExtendedList::nationality_words);
     add_arabizi(sources);
+    std::array<std::vector<std::string>, kRefinedListCount> refined;
+    for (std::size_t l = 0; l < kRefinedListCount; ++l) {
+        refined[l] = items(static_cast<ExtendedList>(kFirstRefined + l));
+    }
+    sources.refined_lists = std::move(refined);
     return build_knowledge(sources);
 }
 

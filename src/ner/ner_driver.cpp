@@ -5,6 +5,7 @@
 
 #include "errors/internal_error.hpp"
 #include "knowledge/knowledge.hpp"
+#include "ner/ner_refined.hpp"
 #include "ner/ner_rules.hpp"
 #include "router/router.hpp"
 #include "unicode/utf8.hpp"
@@ -58,6 +59,8 @@ void seed_semantic_entities(std::span<const NerToken> tokens, std::span<NerSlot>
 
 void run_rule_passes(const NerKnowledge& ner, std::span<const NerToken> tokens,
                      std::span<NerSlot> slots, std::int32_t& next_group) {
+    const bool refined = ner.refined() != nullptr;
+    if (refined) refined_passes_before(ner, tokens, slots, next_group);
     title_person_rule(ner, tokens, slots, next_group);
     place_trigger_rule(ner, tokens, slots, next_group);
     org_trigger_rule(ner, tokens, slots, next_group);
@@ -67,6 +70,7 @@ void run_rule_passes(const NerKnowledge& ner, std::span<const NerToken> tokens,
     person_gazetteer_rule(ner, tokens, slots, next_group);
     place_gazetteer_rule(ner, tokens, slots, next_group);
     norp_rule(ner, tokens, slots, next_group);
+    if (refined) refined_passes_after(tokens, slots, next_group);
 }
 
 std::vector<EntitySpan> build_spans(std::span<const NerToken> tokens,
@@ -123,9 +127,13 @@ std::vector<NerToken> ner_tokens(const NerKnowledge& ner, const RoutedPhrase& ro
         record.semantic = word.semantic;
         record.index = i;
         record.char_offset = routed.tokens[i].char_offset;
+        record.stemmed = word.stemmed;
         if (!config.disable_ner_triggers) {
             record.facts = token_facts(ner, record.text, word.stemmed, word.stem);
         }
+    }
+    if (!config.disable_ner_triggers && ner.refined() != nullptr) {
+        refine_token_facts(ner, records);
     }
     return records;
 }
@@ -142,6 +150,9 @@ NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> 
 
     NerResult result;
     result.entities = build_spans(tokens, slots);
+    if (!config.disable_ner_triggers && ner.refined() != nullptr) {
+        trim_span_clitics(ner, tokens, result.entities);
+    }
     result.tokens.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         result.tokens.push_back(

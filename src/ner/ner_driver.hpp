@@ -48,7 +48,8 @@ void seed_semantic_entities(std::span<const NerToken> tokens, std::span<NerSlot>
                             std::int32_t& next_group);
 
 // Runs the rule passes in their fixed order: the eight passes, and the organisation
-// names pass (after the event pass) when `ner` knows organisations.
+// names pass (after the event pass) when `ner` knows organisations; with refined
+// lists (ner_refined.hpp), the refined passes before and after them.
 void run_rule_passes(const NerKnowledge& ner, std::span<const NerToken> tokens,
                      std::span<NerSlot> slots, std::int32_t& next_group);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "errors/internal_error.hpp"
+#include "ner/ner_refined.hpp"
 #include "resources/ner_groups_data.hpp"
 #include "resources/person_names_data.hpp"
 #include "resources/place_names_data.hpp"
@@ -307,7 +308,8 @@ NerKnowledge::NerKnowledge(NerLists lists)
       names_(build_gazetteer_names(lists_.person_names, lists_.place_names, lists_.organisations)),
       groups_(build_gazetteer_groups(lists_)),
       index_(std::make_unique<const Index>(
-          Index{WordIndex(lists_, names_, groups_), PrefixIndex(lists_)})) {}
+          Index{WordIndex(lists_, names_, groups_), PrefixIndex(lists_)})),
+      refined_(lists_.refined ? std::make_unique<const RefinedIndex>(lists_) : nullptr) {}
 
 NerKnowledge::NerKnowledge(NerKnowledge&&) noexcept = default;
 NerKnowledge& NerKnowledge::operator=(NerKnowledge&&) noexcept = default;

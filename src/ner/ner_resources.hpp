@@ -18,8 +18,71 @@
 
 namespace qalamor {
 
+class RefinedIndex;
+
 using NameSet = WordSet;
 using WordList = std::vector<std::string_view>;
+
+// The word lists of the refined recognizer (ner_refined.hpp), which only the
+// extended knowledge has; in this order in its document.
+enum class RefinedList : std::uint8_t {
+    events,                   // named events, up to six words, either script
+    latin_groups,             // nationality, language and religion words in Latin script
+    ambiguous_person_names,   // first names that are also common words
+    person_cues,              // words before a name that support it
+    weak_titles,              // titles that are also common words
+    org_heads,                // heads that begin an organisation's name (جامعة, حزب)
+    org_descriptors,          // generic company nouns, outside the name (شركة)
+    place_descriptors,        // generic place nouns, outside the name (مدينة)
+    number_words,             // cardinal number words that count on their own
+    number_of_words,          // words after "one" that make it a count (من)
+    money_units,              // currency words after a number
+    time_units,               // clock durations after a number
+    date_units,               // calendar durations after a number
+    day_words,                // "day" before a weekday
+    weekdays,                 // weekday names
+    year_words,               // "year" before a year number
+    period_words,             // century and era nouns
+    period_modifiers,         // words before a period noun that join it
+    period_adjectives,        // ordinals and adjectives after a period noun
+    not_entities,             // words a semantic tag marks that stand for no entity
+    ambiguous_places,         // places that are also common words (الجديدة)
+    earth_cues,               // words before "الأرض" that make it the planet
+    earth_names,              // the planet's name
+    person_after_cues,        // words after a name that support it (a person's verb)
+    person_cue_prepositions,  // prepositions between a cue and a name
+    first_names,              // first names, after which a family name may follow
+};
+inline constexpr std::size_t kRefinedListCount = 26;
+// The name of each list in the document that holds them.
+inline constexpr std::array<std::string_view, kRefinedListCount> kRefinedListNames = {
+    "events",
+    "latin_groups",
+    "ambiguous_person_names",
+    "person_cues",
+    "weak_titles",
+    "org_heads",
+    "org_descriptors",
+    "place_descriptors",
+    "number_words",
+    "number_of_words",
+    "money_units",
+    "time_units",
+    "date_units",
+    "day_words",
+    "weekdays",
+    "year_words",
+    "period_words",
+    "period_modifiers",
+    "period_adjectives",
+    "not_entities",
+    "ambiguous_places",
+    "earth_cues",
+    "earth_names",
+    "person_after_cues",
+    "person_cue_prepositions",
+    "first_names",
+};
 
 // The fixed word tables of the rule passes are the lists of data/ner_words.json,
 // named by NerTable (generated from the document). The order of a table is the
@@ -36,6 +99,15 @@ struct NerLists {
     // as place names are (after the same prefixes, several words joined by spaces).
     WordList organisations;
     std::array<WordList, ner_table_count> tables;
+    // The refined recognizer's lists; it runs only when `refined` is set, which
+    // the standard knowledge never is.
+    bool refined = false;
+    std::array<WordList, kRefinedListCount> refined_lists;
+
+    WordList& refined_list(RefinedList l) { return refined_lists[static_cast<std::size_t>(l)]; }
+    const WordList& refined_list(RefinedList l) const {
+        return refined_lists[static_cast<std::size_t>(l)];
+    }
 
     WordList& table(NerTable t) { return tables[static_cast<std::size_t>(t)]; }
     const WordList& table(NerTable t) const { return tables[static_cast<std::size_t>(t)]; }
@@ -94,11 +166,16 @@ class NerKnowledge {
     struct Index;  // the word and prefix index of ner_resources.cpp
     const Index& index() const noexcept { return *index_; }
 
+    // The refined recognizer's index (ner_refined.hpp), or null when the lists
+    // do not ask for it.
+    const RefinedIndex* refined() const noexcept { return refined_.get(); }
+
   private:
     NerLists lists_;
     GazetteerNames names_;
     GazetteerGroups groups_;
     std::unique_ptr<const Index> index_;
+    std::unique_ptr<const RefinedIndex> refined_;
 };
 
 // The NerFact bits of a token with this text and, when `stemmed`, this stem:

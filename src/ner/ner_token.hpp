@@ -39,6 +39,9 @@ struct NerToken {
     std::uint64_t index = 0;
     std::uint64_t char_offset = 0;
     std::uint32_t facts = 0;  // NerFact bits
+    // The refined recognizer's RefinedFact bits (ner_refined.hpp); zero otherwise.
+    std::uint64_t refined = 0;
+    bool stemmed = false;  // the word was found in the lexicon
 
     bool has(NerFact fact) const noexcept { return (facts & fact) != 0; }
 };

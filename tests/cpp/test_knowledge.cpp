@@ -4,6 +4,7 @@
 // the standard knowledge left as it was.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -248,6 +249,49 @@ TEST(KnowledgeAdditions, TaughtWordsWorkThroughTheRules) {
     const auto standard_readings = standard.lexicon.find("بزاف");
     ASSERT_TRUE(standard_readings.has_value());
     EXPECT_EQ((*standard_readings)[0].lang, Language::darija);
+}
+
+TEST(KnowledgeAdditions, RefinedListsTurnTheRefinedRecognizerOn) {
+    // The lists alone decide: a small set shows each rule with its own words.
+    KnowledgeSources sources;
+    std::array<std::vector<std::string>, kRefinedListCount> lists;
+    const auto list = [&](RefinedList l) -> std::vector<std::string>& {
+        return lists[static_cast<std::size_t>(l)];
+    };
+    list(RefinedList::money_units) = {"dh"};
+    list(RefinedList::year_words) = {"عام"};
+    list(RefinedList::events) = {"المسيرة الخضراء"};
+    list(RefinedList::ambiguous_person_names) = {"حسن"};
+    list(RefinedList::person_cues) = {"مع"};
+    sources.refined_lists = lists;
+    const auto refined = build_knowledge(sources);
+    ASSERT_NE(refined->ner.refined(), nullptr);
+    EXPECT_EQ(standard_knowledge().ner.refined(), nullptr);
+
+    EXPECT_EQ(entities(*refined, "khlst 50 dh"), (std::vector<std::string>{"MONEY:50 dh"}));
+    EXPECT_EQ(entities(*refined, "عام 1975 كانت المسيرة الخضراء"),
+              (std::vector<std::string>{"DATE:عام 1975", "EVENT:المسيرة الخضراء"}));
+    // "حسن" of the standard names needs its cue now.
+    EXPECT_EQ(entities(*refined, "حسن من هادشي"), std::vector<std::string>{});
+    EXPECT_EQ(entities(*refined, "مشيت مع حسن"), (std::vector<std::string>{"PERSON:حسن"}));
+    EXPECT_EQ(entities(standard_knowledge(), "حسن من هادشي"),
+              (std::vector<std::string>{"PERSON:حسن"}));
+
+    // Knowledge built on top keeps the lists; other knowledge never has them.
+    KnowledgeSources on_top;
+    on_top.base = refined;
+    on_top.person_names = {"تاشفين"};
+    EXPECT_NE(build_knowledge(on_top)->ner.refined(), nullptr);
+    KnowledgeSources taught;
+    taught.person_names = {"تاشفين"};
+    EXPECT_EQ(build_knowledge(taught)->ner.refined(), nullptr);
+
+    // Their items are checked as the other lists' are.
+    list(RefinedList::weekdays) = {"tnin", "bad  item"};
+    sources.refined_lists = lists;
+    EXPECT_EQ(error_of(sources),
+              "refined recognizer words item 2 ('bad  item'): it holds two spaces in a row "
+              "(words are separated by one space)");
 }
 
 TEST(KnowledgeDocuments, ReplaceTheirStandardDocument) {
