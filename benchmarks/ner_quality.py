@@ -38,7 +38,7 @@ sys.path.insert(0, str(HERE.parent / "tests" / "data" / "dev"))
 
 import devsets
 
-SET_LABELS = {"arabic": "Arabic script", "arabizi": "Arabizi"}
+SET_LABELS = {"arabic": "Arabic script", "arabizi": "Arabizi", "arabic_heldout": "Arabic script, held out"}
 
 
 def profiles():

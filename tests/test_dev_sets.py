@@ -9,6 +9,7 @@ import sys
 from pathlib import Path
 
 import pytest
+import qalamor
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "data" / "dev"))
@@ -34,11 +35,15 @@ PUNCTUATION = ".,!?؟،;:'\"…"
 @needs_corpus
 @pytest.mark.parametrize(
     "which, file, lines",
-    [("arabic", "darija_arabic.txt", 200), ("arabizi", "darija_arabizi.txt", 400)],
+    [
+        ("arabic", "darija_arabic.txt", range(1, 201)),
+        ("arabizi", "darija_arabizi.txt", range(1, 401)),
+        ("arabic_heldout", "darija_arabic.txt", range(201, 301)),
+    ],
 )
 def test_ner_set_covers_its_lines_and_keeps_spans_on_word_edges(which, file, lines):
     items = devsets.load_ner(which)  # checks surfaces, types, order and overlaps
-    assert [(item["file"], item["line"]) for item in items] == [(file, n) for n in range(1, lines + 1)]
+    assert [(item["file"], item["line"]) for item in items] == [(file, n) for n in lines]
     for item in items:
         text = item["text"]
         for entity in item["entities"]:
@@ -47,10 +52,19 @@ def test_ner_set_covers_its_lines_and_keeps_spans_on_word_edges(which, file, lin
             before = re.search(r"\w*$", text[: entity["start"]]).group()
             after = re.match(r"\w*", text[entity["end"] :]).group()
             assert after == "", f"{where} ends inside a word"
-            if which == "arabic":
+            if file == "darija_arabic.txt":
                 assert ARABIC_PROCLITICS.fullmatch(before), f"{where} starts after {before!r}, not a proclitic"
             else:
                 assert before == "", f"{where} starts inside a word"
+
+
+@needs_corpus
+def test_codeswitch_labels_cover_every_token_of_their_lines():
+    items = devsets.load_codeswitch()  # checks offsets and labels
+    assert len({item["line"] for item in items}) == len(items) == 60
+    for item in items:
+        cut = [(t["char_offset"], t["text"]) for t in qalamor.tokenize(item["text"])]
+        assert [(t["start"], t["token"]) for t in item["tokens"]] == cut, item["line"]
 
 
 @needs_corpus

@@ -15,7 +15,14 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 CORPUS_DIR = HERE.parent.parent.parent.parent / "shared" / "corpus"
 
-NER_SETS = {"arabic": "ner_arabic.jsonl", "arabizi": "ner_arabizi.jsonl"}
+# "arabic_heldout" (lines 201-300) was annotated after the extended recognizer's
+# rules were written from the errors on lines 1-200, and before it was run on
+# them: its scores are the honest ones.
+NER_SETS = {
+    "arabic": "ner_arabic.jsonl",
+    "arabizi": "ner_arabizi.jsonl",
+    "arabic_heldout": "ner_arabic_heldout.jsonl",
+}
 CORPUS_FILES = ("darija_arabic.txt", "darija_arabizi.txt")
 ARABIZI_CORPUS = "darija_arabizi.txt"
 # Only the first lines of each corpus file may serve for development.
@@ -99,6 +106,31 @@ def load_ner(which, corpus_dir=CORPUS_DIR):
                         " has the corpus changed?"
                     )
                 previous_end = end
+            items.append({**item, "text": text})
+    return items
+
+
+CODESWITCH_LABELS = frozenset({"darija", "fr", "en", "es", "num", "punct", "other", "?"})
+
+
+def load_codeswitch(corpus_dir=CORPUS_DIR):
+    """Hand-labelled token languages of Arabizi lines: one dictionary per line,
+    with "line", "text" (the corpus line) and "tokens", a list of {"start",
+    "token", "lang"}. Raises DevSetError when a token is not at its offset or a
+    label is unknown."""
+    items = []
+    path = HERE / "codeswitch_arabizi.jsonl"
+    with path.open(encoding="utf-8") as fh:
+        for row, raw in enumerate(fh, 1):
+            item = json.loads(raw)
+            text = corpus_line(ARABIZI_CORPUS, item["line"], corpus_dir)
+            for token in item["tokens"]:
+                where = f"{path.name}:{row} (line {item['line']}) {token['token']!r}"
+                if token["lang"] not in CODESWITCH_LABELS:
+                    raise DevSetError(f"{where}: unknown label {token['lang']!r}")
+                start = token["start"]
+                if text[start : start + len(token["token"])] != token["token"]:
+                    raise DevSetError(f"{where}: not at offset {start}; has the corpus changed?")
             items.append({**item, "text": text})
     return items
 
