@@ -26,6 +26,8 @@ needs_corpus = pytest.mark.skipif(
 
 # Inside its word an Arabic-script entity may follow only proclitics: و or ف,
 # then one of ب ل ك د or the fused لل.
+# Words the corpus writes run together, where an entity ends inside a "word".
+RUN_TOGETHER = {("darija_arabic.txt", 279, "كان")}
 ARABIC_PROCLITICS = re.compile(r"[وف]?(?:لل|[بلكد])?")
 DIACRITICS = re.compile("[\u064b-\u0652\u0670]")
 LATIN = re.compile("[A-Za-z]")
@@ -51,7 +53,7 @@ def test_ner_set_covers_its_lines_and_keeps_spans_on_word_edges(which, file, lin
             assert entity["text"] == entity["text"].strip(), where
             before = re.search(r"\w*$", text[: entity["start"]]).group()
             after = re.match(r"\w*", text[entity["end"] :]).group()
-            assert after == "", f"{where} ends inside a word"
+            assert after == "" or (file, item["line"], after) in RUN_TOGETHER, f"{where} ends inside a word"
             if file == "darija_arabic.txt":
                 assert ARABIC_PROCLITICS.fullmatch(before), f"{where} starts after {before!r}, not a proclitic"
             else:

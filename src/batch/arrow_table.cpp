@@ -425,9 +425,11 @@ struct SchemaHolder {
     ArrowSchema* dictionary = nullptr;
 };
 
-void release_schema(ArrowSchema* schema) {
-    auto* holder = static_cast<SchemaHolder*>(schema->private_data);
-    for (ArrowSchema* child : holder->children) {
+// Releases and frees the children and the dictionary that a holder owns:
+// schemas and arrays own theirs alike.
+template <class Node, class Holder>
+void release_owned(Holder* holder) {
+    for (Node* child : holder->children) {
         if (child->release != nullptr) child->release(child);
         delete child;
     }
@@ -435,6 +437,11 @@ void release_schema(ArrowSchema* schema) {
         if (holder->dictionary->release != nullptr) holder->dictionary->release(holder->dictionary);
         delete holder->dictionary;
     }
+}
+
+void release_schema(ArrowSchema* schema) {
+    auto* holder = static_cast<SchemaHolder*>(schema->private_data);
+    release_owned<ArrowSchema>(holder);
     delete holder;
     schema->release = nullptr;
 }
@@ -481,14 +488,7 @@ struct ArrayHolder {
 
 void release_array(ArrowArray* array) {
     auto* holder = static_cast<ArrayHolder*>(array->private_data);
-    for (ArrowArray* child : holder->children) {
-        if (child->release != nullptr) child->release(child);
-        delete child;
-    }
-    if (holder->dictionary != nullptr) {
-        if (holder->dictionary->release != nullptr) holder->dictionary->release(holder->dictionary);
-        delete holder->dictionary;
-    }
+    release_owned<ArrowArray>(holder);
     delete holder;
     array->release = nullptr;
 }

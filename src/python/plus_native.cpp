@@ -22,6 +22,7 @@
 #include "python/boundary.hpp"
 #include "python/conversions.hpp"
 #include "python/entries.hpp"
+#include "python/plus/argument_checks.hpp"
 #include "python/plus/batch_objects.hpp"
 #include "results/analyze.hpp"
 #include "results/fields.hpp"
@@ -41,21 +42,6 @@ struct KnowledgeObject {
 
 const Knowledge* knowledge_of(PyObject* self) {
     return reinterpret_cast<KnowledgeObject*>(self)->knowledge->get();
-}
-
-[[noreturn]] void raise(PyObject* type, const std::string& message) {
-    PyErr_SetString(type, message.c_str());
-    throw_pending();
-}
-
-std::string text_of(PyObject* obj, const char* what) {
-    if (!PyUnicode_Check(obj)) {
-        raise(PyExc_TypeError, std::string(what) + " must be a str, not " + Py_TYPE(obj)->tp_name);
-    }
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(obj, &size);
-    if (data == nullptr) throw_pending();
-    return std::string(data, static_cast<std::size_t>(size));
 }
 
 std::string bytes_of(PyObject* obj, const char* what) {

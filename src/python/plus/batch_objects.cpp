@@ -22,6 +22,7 @@
 #include "python/boundary.hpp"
 #include "python/conversions.hpp"
 #include "python/entries.hpp"
+#include "python/plus/argument_checks.hpp"
 
 namespace qalamor::py {
 namespace {
@@ -33,21 +34,6 @@ PyTypeObject* g_table_type = nullptr;
 // strings stay well under the 2 GiB of 32-bit offsets, and consumers get
 // chunks they can work on while the rest is read.
 constexpr std::int64_t kRowsPerArrowBatch = 1 << 16;
-
-[[noreturn]] void raise(PyObject* type, const std::string& message) {
-    PyErr_SetString(type, message.c_str());
-    throw_pending();
-}
-
-std::string text_of(PyObject* obj, const char* what) {
-    if (!PyUnicode_Check(obj)) {
-        raise(PyExc_TypeError, std::string(what) + " must be a str, not " + Py_TYPE(obj)->tp_name);
-    }
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(obj, &size);
-    if (data == nullptr) throw_pending();
-    return {data, static_cast<std::size_t>(size)};
-}
 
 api::Function function_of(PyObject* name) {
     const std::string text = text_of(name, "'function'");
