@@ -75,22 +75,10 @@ def fold(text):
 def profiles():
     """(name, arabizi_to_arabic) pairs of the profiles that can run here, and notes on the others."""
     found = [("standard", qalamor.arabizi_to_arabic)]
-    notes = []
-    try:
-        import qalamor_plus
-    except ImportError:
-        notes.append("extended: qalamor_plus is not installed")
-    else:
-        if hasattr(qalamor_plus, "Pipeline"):
-            found.append(
-                (
-                    "extended",
-                    qalamor_plus.Pipeline(knowledge="extended").arabizi_to_arabic,
-                )
-            )
-        else:
-            notes.append("extended: qalamor_plus has no Pipeline")
-    return found, notes
+    pipeline, note = devsets.extended_pipeline()
+    if pipeline is None:
+        return found, [note]
+    return [*found, ("extended", pipeline.arabizi_to_arabic)], []
 
 
 def levenshtein(a, b):

@@ -44,17 +44,10 @@ SET_LABELS = {"arabic": "Arabic script", "arabizi": "Arabizi", "arabic_heldout":
 def profiles():
     """(name, run_ner) pairs of the profiles that can run here, and notes on the others."""
     found = [("standard", qalamor.run_ner)]
-    notes = []
-    try:
-        import qalamor_plus
-    except ImportError:
-        notes.append("extended: qalamor_plus is not installed")
-    else:
-        if hasattr(qalamor_plus, "Pipeline"):
-            found.append(("extended", qalamor_plus.Pipeline(knowledge="extended").run_ner))
-        else:
-            notes.append("extended: qalamor_plus has no Pipeline")
-    return found, notes
+    pipeline, note = devsets.extended_pipeline()
+    if pipeline is None:
+        return found, [note]
+    return [*found, ("extended", pipeline.run_ner)], []
 
 
 def predict(run_ner, items):

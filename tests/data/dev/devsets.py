@@ -54,6 +54,17 @@ class DevSetError(ValueError):
     """A development set does not fit the corpus it annotates, or is malformed."""
 
 
+def extended_pipeline():
+    """qalamor_plus's extended Pipeline, or None and the reason it cannot run here."""
+    try:
+        import qalamor_plus
+    except ImportError:
+        return None, "extended: qalamor_plus is not installed"
+    if not hasattr(qalamor_plus, "Pipeline"):
+        return None, "extended: qalamor_plus has no Pipeline"
+    return qalamor_plus.Pipeline(knowledge="extended"), None
+
+
 def corpus_present(corpus_dir=CORPUS_DIR):
     return all((Path(corpus_dir) / name).is_file() for name in CORPUS_FILES)
 
