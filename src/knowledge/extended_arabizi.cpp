@@ -92,29 +92,9 @@ bool read_letters(std::string_view token, std::vector<Letter>& out) {
 
 // ------------------------------------------------------------- the units
 
-// One sound of the word with the Arabic spellings it may have, the usual one
-// first. A unit whose spellings are all vowel letters or hamzas has no place
-// in the consonant skeleton.
-struct Unit {
-    const std::u32string_view* spellings = nullptr;  // a static table
-    std::uint8_t count = 0;
-    bool vowel = false;
-    bool cheap = false;  // another spelling costs the least
-};
-
-// A unit of the spellings given, kept in a table of their own.
-#define QALAMOR_UNIT(vowel_unit, ...)                                                       \
-    ([]() noexcept {                                                                        \
-        static constexpr std::u32string_view spellings[] = {__VA_ARGS__};                   \
-        return Unit{spellings, static_cast<std::uint8_t>(std::size(spellings)), vowel_unit, \
-                    false};                                                                 \
-    }())
-#define VOWEL(...) QALAMOR_UNIT(true, __VA_ARGS__)
-#define CONSONANT(...) QALAMOR_UNIT(false, __VA_ARGS__)
-
 // The class of an Arabic letter in the skeleton: letters that Arabizi writes
 // alike share a class; 0 for the letters that have no place in it.
-char32_t letter_class(char32_t cp) noexcept {
+constexpr char32_t letter_class(char32_t cp) noexcept {
     switch (cp) {
         case U'ا':
         case U'أ':
@@ -150,6 +130,98 @@ char32_t letter_class(char32_t cp) noexcept {
     if ((cp >= 0x064B && cp <= 0x0652) || cp == 0x0640 || cp == 0x0670) return 0;
     return cp;
 }
+
+// One sound of the word with the Arabic spellings it may have, the usual one
+// first. A unit whose spellings are all vowel letters or hamzas has no place
+// in the consonant skeleton.
+struct Unit {
+    const std::u32string_view* spellings = nullptr;  // a static table
+    std::uint8_t count = 0;
+    bool vowel = false;
+    bool cheap = false;  // another spelling costs the least
+    // The fewest and most letters of the skeleton (consonants) and outside
+    // it (vowel letters, hamzas, ain) that the unit writes, a consonant
+    // written twice included.
+    std::uint8_t fewest_consonants = 0;
+    std::uint8_t most_consonants = 0;
+    std::uint8_t fewest_others = 0;
+    std::uint8_t most_others = 0;
+    std::uint64_t letters = 0;  // the letters of its spellings (letter_bit)
+};
+
+struct LetterCounts {
+    std::uint8_t fewest_consonants = 0xff;
+    std::uint8_t most_consonants = 0;
+    std::uint8_t fewest_others = 0xff;
+    std::uint8_t most_others = 0;
+};
+
+template <std::size_t N>
+constexpr LetterCounts letter_counts(const std::u32string_view (&spellings)[N],
+                                     bool vowel) noexcept {
+    LetterCounts counts;
+    for (std::u32string_view s : spellings) {
+        std::uint8_t consonants = 0;
+        std::uint8_t others = 0;
+        for (char32_t cp : s) ++(letter_class(cp) != 0 ? consonants : others);
+        counts.fewest_consonants = std::min(counts.fewest_consonants, consonants);
+        counts.fewest_others = std::min(counts.fewest_others, others);
+        // A consonant unit's one-letter spelling may be written twice.
+        if (!vowel && s.size() == 1) ++(letter_class(s[0]) != 0 ? consonants : others);
+        counts.most_consonants = std::max(counts.most_consonants, consonants);
+        counts.most_others = std::max(counts.most_others, others);
+    }
+    return counts;
+}
+
+// A bit for each Arabic letter, for quick tests of which letters a word
+// holds; the letters outside the table share the last bit.
+constexpr std::uint64_t letter_bit(char32_t cp) noexcept {
+    if (cp >= 0x0621 && cp <= 0x064A) return std::uint64_t{1} << (cp - 0x0621);
+    switch (cp) {
+        case U'ڭ':
+            return std::uint64_t{1} << 42;
+        case U'گ':
+            return std::uint64_t{1} << 43;
+        case U'ڤ':
+            return std::uint64_t{1} << 44;
+        case U'پ':
+            return std::uint64_t{1} << 45;
+        default:
+            return std::uint64_t{1} << 63;
+    }
+}
+
+constexpr std::uint64_t letter_set(std::u32string_view letters) noexcept {
+    std::uint64_t set = 0;
+    for (char32_t cp : letters) set |= letter_bit(cp);
+    return set;
+}
+
+template <std::size_t N>
+constexpr std::uint64_t letter_set(const std::u32string_view (&spellings)[N]) noexcept {
+    std::uint64_t set = 0;
+    for (std::u32string_view s : spellings) set |= letter_set(s);
+    return set;
+}
+
+// A unit of the spellings given, kept in a table of their own.
+#define QALAMOR_UNIT(vowel_unit, ...)                                         \
+    ([]() noexcept {                                                          \
+        static constexpr std::u32string_view spellings[] = {__VA_ARGS__};     \
+        constexpr LetterCounts counts = letter_counts(spellings, vowel_unit); \
+        return Unit{spellings,                                                \
+                    static_cast<std::uint8_t>(std::size(spellings)),          \
+                    vowel_unit,                                               \
+                    false,                                                    \
+                    counts.fewest_consonants,                                 \
+                    counts.most_consonants,                                   \
+                    counts.fewest_others,                                     \
+                    counts.most_others,                                       \
+                    letter_set(spellings)};                                   \
+    }())
+#define VOWEL(...) QALAMOR_UNIT(true, __VA_ARGS__)
+#define CONSONANT(...) QALAMOR_UNIT(false, __VA_ARGS__)
 
 // Strips diacritics and the tatweel from an Arabic-script word.
 std::u32string plain_letters(std::string_view text, bool spaces) {
@@ -569,18 +641,40 @@ bool ends_with(const std::vector<Letter>& w, std::size_t begin, std::size_t end,
 }
 
 // A word being read: its letters and the search for the best reading.
+// The buffers of the search, kept from one word to the next (a thread's own)
+// so that reading a word allocates little.
+struct ReadingBuffers {
+    std::vector<Letter> letters;
+    std::vector<Unit> units;
+    std::u32string skeleton;
+    std::u32string best;
+    std::u32string prefix;
+};
+
+ReadingBuffers& reading_buffers() {
+    thread_local ReadingBuffers buffers;
+    return buffers;
+}
+
 class WordReading {
   public:
-    WordReading(const ExtendedArabizi& reader, std::vector<Letter> letters, bool cased)
-        : reader_(reader), w_(std::move(letters)), cased_(cased) {
-        units_.reserve(w_.size() + 2);
+    // Reads the letters in `buffers`, which the reading uses as its own.
+    WordReading(const ExtendedArabizi& reader, ReadingBuffers& buffers, bool cased)
+        : reader_(reader),
+          w_(buffers.letters),
+          cased_(cased),
+          units_(buffers.units),
+          skeleton_(buffers.skeleton),
+          best_(buffers.best),
+          prefix_(buffers.prefix) {
+        best_.clear();
+        prefix_.clear();
     }
 
     // The best reading: a known word with its clitics, or the rules' own.
     std::string read() {
         const std::size_t n = w_.size();
-        std::u32string prefix;
-        find(0, n, false, prefix, 0);
+        find(0, n, false, prefix_, 0);
         if (best_cost_ != kNoMatch) return unicode::encode(best_);
         return unicode::encode(fallback());
     }
@@ -625,7 +719,9 @@ class WordReading {
         };
         for (int s = stage; s < 5; ++s) {
             for (const Affix& affix : stage_affixes(s)) {
-                if (!starts_with(w_, begin, end, affix.latin)) continue;
+                if (affix.latin[0] != w_[begin].ch || !starts_with(w_, begin, end, affix.latin)) {
+                    continue;
+                }
                 const std::size_t rest = begin + affix.latin.size();
                 if (end - rest < 2) continue;
                 if (s == 4) {
@@ -664,7 +760,9 @@ class WordReading {
         }
         // An enclitic on a word found bare.
         for (const Affix& suffix : kSuffixes) {
-            if (!ends_with(w_, begin, end, suffix.latin)) continue;
+            if (suffix.latin.back() != w_[end - 1].ch || !ends_with(w_, begin, end, suffix.latin)) {
+                continue;
+            }
             const std::size_t stop = end - suffix.latin.size();
             if (stop - begin < 2) continue;
             if (lookup(begin, stop, verb, prefix, suffix.arabic)) return true;
@@ -703,7 +801,7 @@ class WordReading {
         make_units(w_, begin, end, verb, cased_, units_);
         units_skeleton(units_, skeleton_);
         if (skeleton_.empty()) return false;
-        const std::span<const std::uint32_t> bucket = reader_.with_skeleton(skeleton_);
+        const std::span<const ExtendedArabizi::Candidate> bucket = reader_.with_skeleton(skeleton_);
         if (bucket.empty()) return false;
         if (!units_.front().vowel) {
             // An alef the Latin spelling leaves out before a first consonant
@@ -726,19 +824,40 @@ class WordReading {
             // A consonant may be written twice.
             longest += u.vowel ? high : high + 1;
         }
+        // The letters any unit can write, and how many of each kind: a
+        // word with another letter, or too few or too many, does not fit.
+        std::uint64_t writable = 0;
+        unsigned fewest_consonants = 0;
+        unsigned most_consonants = 0;
+        unsigned fewest_others = 0;
+        unsigned most_others = 0;
+        for (const Unit& u : units_) {
+            writable |= u.letters;
+            fewest_consonants += u.fewest_consonants;
+            most_consonants += u.most_consonants;
+            fewest_others += u.fewest_others;
+            most_others += u.most_others;
+        }
         unsigned best = kNoMatch;
         std::u32string_view best_word;
         // Nothing worse than the best reading so far can replace it.
         const unsigned spent = affixes_ + (suffix.empty() ? 0 : 1);
         const unsigned limit =
             best_cost_ == kNoMatch ? kNoMatch : best_cost_ - std::min(best_cost_, spent);
-        for (const std::uint32_t k : bucket) {
-            const std::u32string& letters = reader_.known_letters(k);
-            if (letters.size() < shortest || letters.size() > longest) continue;
+        for (const ExtendedArabizi::Candidate& candidate : bucket) {
+            if (candidate.size < shortest || candidate.size > longest) continue;
+            if ((candidate.letter_set & ~writable) != 0) continue;
+            if (candidate.consonants < fewest_consonants ||
+                candidate.consonants > most_consonants ||
+                candidate.size - candidate.consonants < fewest_others ||
+                candidate.size - candidate.consonants > most_others) {
+                continue;
+            }
+            const std::u32string_view letters = reader_.letters_of(candidate);
             const unsigned cost = match_cost(units_, letters, std::min(best, limit));
             if (cost < best) {
                 best = cost;
-                best_word = reader_.known_text(k);
+                best_word = reader_.known_text(candidate.known);
             }
         }
         if (best == kNoMatch) return false;
@@ -836,38 +955,70 @@ class WordReading {
     }
 
     const ExtendedArabizi& reader_;
-    std::vector<Letter> w_;
+    const std::vector<Letter>& w_;
     bool cased_;
-    std::vector<Unit> units_;
-    std::u32string skeleton_;
-    std::u32string best_;
+    std::vector<Unit>& units_;
+    std::u32string& skeleton_;
+    std::u32string& best_;
+    std::u32string& prefix_;
     unsigned best_cost_ = kNoMatch;
     unsigned affixes_ = 0;  // the proclitics split off on the way to the current split
 };
 
 }  // namespace
 
-std::span<const std::uint32_t> ExtendedArabizi::with_skeleton(std::u32string_view skeleton) const {
+std::span<const ExtendedArabizi::Candidate> ExtendedArabizi::with_skeleton(
+    std::u32string_view skeleton) const {
     const auto found = skeletons_.find(skeleton);
     if (found == skeletons_.end()) return {};
-    return found->second;
+    const auto [first, last] = found->second;
+    return std::span<const Candidate>(candidates_.data() + first, last - first);
 }
 
 ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
-    known_.reserve(lists.known_words.size());
+    // The words by skeleton first, then laid out one skeleton after another.
+    struct Word {
+        std::u32string letters;
+        std::uint32_t known;
+    };
+    std::vector<std::vector<Word>> groups;
+    std::unordered_map<std::u32string, std::uint32_t, SkeletonHash, std::equal_to<>> group_of;
+    texts_.reserve(lists.known_words.size());
+    std::size_t total = 0;
     for (std::string_view word : lists.known_words) {
         if (std::count(word.begin(), word.end(), ' ') > 1) continue;
         std::u32string letters = plain_letters(word, false);
         if (letters.empty() || letters.size() > 38) continue;
-        const std::u32string skeleton = skeleton_of(letters);
+        std::u32string skeleton = skeleton_of(letters);
         if (skeleton.empty()) continue;
-        std::vector<std::uint32_t>& bucket = skeletons_[skeleton];
+        const auto [at, added] =
+            group_of.try_emplace(std::move(skeleton), static_cast<std::uint32_t>(groups.size()));
+        if (added) groups.emplace_back();
+        std::vector<Word>& group = groups[at->second];
         bool seen = false;
-        for (std::uint32_t k : bucket) seen = seen || known_[k].letters == letters;
+        for (const Word& w : group) seen = seen || w.letters == letters;
         if (seen) continue;
-        bucket.push_back(static_cast<std::uint32_t>(known_.size()));
-        known_.push_back({std::move(letters), plain_letters(word, true)});
+        total += letters.size();
+        group.push_back({std::move(letters), static_cast<std::uint32_t>(texts_.size())});
+        texts_.push_back(plain_letters(word, true));
     }
+    letters_.reserve(total);
+    candidates_.reserve(texts_.size());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        ranges[g].first = static_cast<std::uint32_t>(candidates_.size());
+        for (const Word& w : groups[g]) {
+            std::uint32_t consonants = 0;
+            for (char32_t cp : w.letters) consonants += letter_class(cp) != 0 ? 1 : 0;
+            candidates_.push_back(
+                {letter_set(w.letters), static_cast<std::uint32_t>(letters_.size()),
+                 static_cast<std::uint32_t>(w.letters.size()), consonants, w.known});
+            letters_.append(w.letters);
+        }
+        ranges[g].second = static_cast<std::uint32_t>(candidates_.size());
+    }
+    skeletons_.reserve(group_of.size());
+    for (auto& [skeleton, g] : group_of) skeletons_.emplace(skeleton, ranges[g]);
     const auto add = [&](const std::vector<std::string_view>& words, Language language) {
         for (std::string_view word : words) {
             std::string key(word);
@@ -884,8 +1035,8 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
 
 bool ExtendedArabizi::knows(std::string_view word) const {
     const std::u32string letters = plain_letters(word, false);
-    for (const std::uint32_t k : with_skeleton(skeleton_of(letters))) {
-        if (known_[k].letters == letters) return true;
+    for (const Candidate& candidate : with_skeleton(skeleton_of(letters))) {
+        if (letters_of(candidate) == letters) return true;
     }
     return false;
 }
@@ -904,7 +1055,8 @@ std::string ExtendedArabizi::word(std::string_view token) const {
 }
 
 std::string ExtendedArabizi::read_word(std::string_view token) const {
-    std::vector<Letter> letters;
+    ReadingBuffers& buffers = reading_buffers();
+    std::vector<Letter>& letters = buffers.letters;
     if (!read_letters(token, letters)) {
         std::string lowered(token);
         for (char& ch : lowered) {
@@ -917,7 +1069,7 @@ std::string ExtendedArabizi::read_word(std::string_view token) const {
     for (const Letter& l : letters) {
         if (l.ch >= 'a' && l.ch <= 'z') (l.upper ? upper : lower) = true;
     }
-    WordReading reading(*this, std::move(letters), upper && lower);
+    WordReading reading(*this, buffers, upper && lower);
     return reading.read();
 }
 

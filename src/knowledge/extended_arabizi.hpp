@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "normalize/arabizi.hpp"
@@ -40,35 +41,49 @@ class ExtendedArabizi final : public ArabiziReader {
     bool knows(std::string_view word) const;
 
     // The number of known words and of foreign words, for descriptions.
-    std::size_t known_size() const noexcept { return known_.size(); }
+    std::size_t known_size() const noexcept { return texts_.size(); }
     std::size_t foreign_size() const noexcept { return foreign_.size(); }
 
-    // The known words (their letters without diacritics) with this consonant
-    // skeleton, as indexes, in list order.
-    std::span<const std::uint32_t> with_skeleton(std::u32string_view skeleton) const;
-    const std::u32string& known_letters(std::uint32_t k) const noexcept {
-        return known_[k].letters;
+    // A known word as the search compares it: its letters without
+    // diacritics and spaces, kept together with those of the other words of
+    // its skeleton, and which letters it holds.
+    struct Candidate {
+        std::uint64_t letter_set;  // one bit per letter (letter_bit)
+        std::uint32_t offset;      // into the letters of all known words
+        std::uint32_t size;
+        std::uint32_t consonants;  // its letters in the skeleton
+        std::uint32_t known;       // index of the word as written
+    };
+
+    // The known words with this consonant skeleton, in list order.
+    std::span<const Candidate> with_skeleton(std::u32string_view skeleton) const;
+    std::u32string_view letters_of(const Candidate& candidate) const noexcept {
+        return std::u32string_view(letters_.data() + candidate.offset, candidate.size);
     }
     // The word as it is written out (a name may have two words).
-    const std::u32string& known_text(std::uint32_t k) const noexcept { return known_[k].text; }
+    const std::u32string& known_text(std::uint32_t k) const noexcept { return texts_[k]; }
 
   private:
     std::string read_word(std::string_view token) const;
 
-    struct Known {
-        std::u32string letters;  // without diacritics and spaces
-        std::u32string text;     // without diacritics
-    };
-
-    std::vector<Known> known_;
-    // Consonant skeleton -> indexes into known_, in list order.
+    // The known words as written, without diacritics.
+    std::vector<std::u32string> texts_;
+    // The letters of every known word, one after another, each skeleton's
+    // words together; candidates_ in the same order.
+    std::u32string letters_;
+    std::vector<Candidate> candidates_;
     struct SkeletonHash {
         using is_transparent = void;
         std::size_t operator()(std::u32string_view s) const noexcept {
-            return std::hash<std::u32string_view>{}(s);
+            // Skeletons are short: a multiply per letter hashes them well enough.
+            std::uint64_t h = 0xcbf29ce484222325u;
+            for (char32_t cp : s) h = (h ^ cp) * 0x100000001b3u;
+            return static_cast<std::size_t>(h ^ (h >> 29));
         }
     };
-    std::unordered_map<std::u32string, std::vector<std::uint32_t>, SkeletonHash, std::equal_to<>>
+    // Consonant skeleton -> [first, last) of its words in candidates_.
+    std::unordered_map<std::u32string, std::pair<std::uint32_t, std::uint32_t>, SkeletonHash,
+                       std::equal_to<>>
         skeletons_;
     struct TextHash {
         using is_transparent = void;
