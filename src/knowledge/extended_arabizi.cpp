@@ -25,8 +25,15 @@ struct Letter {
     bool upper;
 };
 
+constexpr std::array<bool, 128> kVowels = [] {
+    std::array<bool, 128> vowels{};
+    for (char ch : {'a', 'e', 'i', 'o', 'u', 'E'}) vowels[static_cast<std::size_t>(ch)] = true;
+    return vowels;
+}();
+
+// The letters are lower-case ASCII letters, digits and 'E'.
 bool is_vowel(char ch) noexcept {
-    return ch == 'a' || ch == 'e' || ch == 'i' || ch == 'o' || ch == 'u' || ch == 'E';
+    return kVowels[static_cast<unsigned char>(ch) & 0x7f];
 }
 
 // The letters of `token`, accented Latin vowels and ç read as their plain
@@ -146,6 +153,9 @@ struct Unit {
     std::uint8_t most_consonants = 0;
     std::uint8_t fewest_others = 0;
     std::uint8_t most_others = 0;
+    // Its shortest spelling, and its longest (a consonant written twice).
+    std::uint8_t shortest = 0;
+    std::uint8_t longest = 0;
     std::uint64_t letters = 0;  // the letters of its spellings (letter_bit)
 };
 
@@ -154,6 +164,8 @@ struct LetterCounts {
     std::uint8_t most_consonants = 0;
     std::uint8_t fewest_others = 0xff;
     std::uint8_t most_others = 0;
+    std::uint8_t shortest = 0xff;
+    std::uint8_t longest = 0;
 };
 
 template <std::size_t N>
@@ -170,6 +182,10 @@ constexpr LetterCounts letter_counts(const std::u32string_view (&spellings)[N],
         if (!vowel && s.size() == 1) ++(letter_class(s[0]) != 0 ? consonants : others);
         counts.most_consonants = std::max(counts.most_consonants, consonants);
         counts.most_others = std::max(counts.most_others, others);
+        const auto size = static_cast<std::uint8_t>(s.size());
+        counts.shortest = std::min(counts.shortest, size);
+        counts.longest =
+            std::max(counts.longest, static_cast<std::uint8_t>(vowel ? size : size + 1));
     }
     return counts;
 }
@@ -218,6 +234,8 @@ constexpr std::uint64_t letter_set(const std::u32string_view (&spellings)[N]) no
                     counts.most_consonants,                                   \
                     counts.fewest_others,                                     \
                     counts.most_others,                                       \
+                    counts.shortest,                                          \
+                    counts.longest,                                           \
                     letter_set(spellings)};                                   \
     }())
 #define VOWEL(...) QALAMOR_UNIT(true, __VA_ARGS__)
@@ -810,28 +828,19 @@ class WordReading {
             alef.cheap = true;
             units_.insert(units_.begin(), alef);
         }
-        // The shortest and longest spellings the units can make.
+        // The shortest and longest spellings the units can make, the letters
+        // any unit can write, and how many of each kind: a word of another
+        // length, with another letter, or too few or too many, does not fit.
         std::size_t shortest = 0;
         std::size_t longest = 0;
-        for (const Unit& u : units_) {
-            std::size_t low = SIZE_MAX;
-            std::size_t high = 0;
-            for (std::uint8_t k = 0; k < u.count; ++k) {
-                low = std::min(low, u.spellings[k].size());
-                high = std::max(high, u.spellings[k].size());
-            }
-            shortest += low;
-            // A consonant may be written twice.
-            longest += u.vowel ? high : high + 1;
-        }
-        // The letters any unit can write, and how many of each kind: a
-        // word with another letter, or too few or too many, does not fit.
         std::uint64_t writable = 0;
         unsigned fewest_consonants = 0;
         unsigned most_consonants = 0;
         unsigned fewest_others = 0;
         unsigned most_others = 0;
         for (const Unit& u : units_) {
+            shortest += u.shortest;
+            longest += u.longest;
             writable |= u.letters;
             fewest_consonants += u.fewest_consonants;
             most_consonants += u.most_consonants;
