@@ -838,6 +838,26 @@ class WordReading {
         unsigned most_consonants = 0;
         unsigned fewest_others = 0;
         unsigned most_others = 0;
+        // The letters a spelling can start and end with: those of a unit's
+        // spellings, and of the next unit's where it may be left out.
+        const auto edge_letters = [](auto first, auto last, bool front) {
+            std::uint64_t set = 0;
+            for (; first != last; ++first) {
+                bool empty = false;
+                for (std::uint8_t k = 0; k < first->count; ++k) {
+                    const std::u32string_view s = first->spellings[k];
+                    if (s.empty()) {
+                        empty = true;
+                    } else {
+                        set |= letter_bit(front ? s.front() : s.back());
+                    }
+                }
+                if (!empty) break;
+            }
+            return set;
+        };
+        const std::uint64_t first_letters = edge_letters(units_.begin(), units_.end(), true);
+        const std::uint64_t last_letters = edge_letters(units_.rbegin(), units_.rend(), false);
         for (const Unit& u : units_) {
             shortest += u.shortest;
             longest += u.longest;
@@ -863,6 +883,10 @@ class WordReading {
                 continue;
             }
             const std::u32string_view letters = reader_.letters_of(candidate);
+            if ((letter_bit(letters.front()) & first_letters) == 0 ||
+                (letter_bit(letters.back()) & last_letters) == 0) {
+                continue;
+            }
             const unsigned cost = match_cost(units_, letters, std::min(best, limit));
             if (cost < best) {
                 best = cost;
