@@ -104,6 +104,40 @@ def test_normalize_reads_latin_and_mixed_text_the_extended_way(extended):
     assert mixed["normalized"] == "هادشي زوين بزاف"
 
 
+# Reads every text of stdin (a JSON list) with the extended knowledge on
+# argv[1] threads (0: one call after another) and writes the readings.
+READ_TEXTS = """
+import json, sys
+from qalamor_plus import Pipeline
+texts = json.load(sys.stdin)
+pipeline, threads = Pipeline("extended"), int(sys.argv[1])
+if threads:
+    out = list(pipeline.pipe(texts, "arabizi_to_arabic", threads=threads))
+else:
+    out = [pipeline.arabizi_to_arabic(text) for text in texts]
+json.dump(out, sys.stdout)
+"""
+
+
+def test_words_read_on_several_threads_read_as_on_one(corpus):
+    # Each process starts with no word read yet, so the pool's threads read
+    # new words at the same time rather than recall them.
+    texts = [line for line in corpus if line.isascii()][:1500]
+    readings = [
+        json.loads(
+            subprocess.run(
+                [sys.executable, "-c", READ_TEXTS, str(threads)],
+                input=json.dumps(texts),
+                capture_output=True,
+                text=True,
+                check=True,
+            ).stdout
+        )
+        for threads in (0, 2)
+    ]
+    assert readings[1] == readings[0]
+
+
 # ------------------------------------------------------------ code switching
 
 
