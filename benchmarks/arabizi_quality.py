@@ -33,14 +33,18 @@ Profiles, side by side:
 
 The last table gives each profile's cost per character over the whole Arabizi
 corpus file, as a ratio to the standard's measured in the same run: on the
-first pass (every word read for the first time in the process) and the best of
-three further passes.
+first pass, every word read for the first time (the best of three fresh
+processes, each timing its one first pass), and the best of three further
+passes in this process. The standard keeps nothing from one call to the next,
+so its first pass is any pass: the best of three.
 
 --errors lists the words a profile got wrong after folding, and the lines
 with a wrong word.
 """
 
 import argparse
+import json
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -181,18 +185,51 @@ def corpus_texts(corpus_dir):
     return [line for line in path.read_text(encoding="utf-8").split("\n") if line.strip()]
 
 
-def cost_per_char(transliterate, texts):
+# Times one first pass of the extended profile over the texts of stdin (a JSON
+# list) in a process of its own, after its knowledge is made; prints ns/char.
+FIRST_PASS = """
+import json, sys, time
+from qalamor_plus import Pipeline
+texts = json.load(sys.stdin)
+transliterate = Pipeline(knowledge="extended").arabizi_to_arabic
+transliterate("salam")
+start = time.perf_counter()
+for text in texts:
+    transliterate(text)
+print((time.perf_counter() - start) / sum(map(len, texts)) * 1e9)
+"""
+
+
+def one_pass(transliterate, texts):
+    """Nanoseconds per character of one pass over `texts`."""
+    start = time.perf_counter()
+    for text in texts:
+        transliterate(text)
+    return (time.perf_counter() - start) / sum(map(len, texts)) * 1e9
+
+
+def fresh_first_pass(texts, rounds=3):
+    """The extended profile's first pass, best of `rounds` fresh processes."""
+    runs = [
+        subprocess.run(
+            [sys.executable, "-c", FIRST_PASS],
+            input=json.dumps(texts),
+            capture_output=True,
+            text=True,
+            check=True,
+        ).stdout
+        for _ in range(rounds)
+    ]
+    return min(float(run) for run in runs)
+
+
+def cost_per_char(name, transliterate, texts):
     """Nanoseconds per character: the first pass over `texts`, and the best of three more."""
-    chars = sum(map(len, texts))
-
-    def one_pass():
-        start = time.perf_counter()
-        for text in texts:
-            transliterate(text)
-        return (time.perf_counter() - start) / chars * 1e9
-
-    first = one_pass()
-    return first, min(one_pass() for _ in range(3))
+    if name == "standard":
+        best = min(one_pass(transliterate, texts) for _ in range(3))
+        return best, best
+    first = fresh_first_pass(texts)
+    return first, min(one_pass(transliterate, texts) for _ in range(3))
 
 
 def main():
@@ -272,7 +309,7 @@ def main():
     print(render(["measure", "over", *columns], rows, args.markdown))
 
     texts = corpus_texts(args.corpus)
-    costs = {name: cost_per_char(transliterate, texts) for name, transliterate in runners}
+    costs = {name: cost_per_char(name, transliterate, texts) for name, transliterate in runners}
     base_first, base_again = costs[names[0]]
     rows = [
         [
