@@ -7,7 +7,9 @@
 #include "knowledge/knowledge.hpp"
 #include "ner/ner_refined.hpp"
 #include "ner/ner_rules.hpp"
+#include "ner/token_memo.hpp"
 #include "router/router.hpp"
+#include "semantics/tagger.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
@@ -172,13 +174,66 @@ NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowl
     return recognize_entities(knowledge.ner, records, config, routed.tokens);
 }
 
+NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowledge,
+                                 const NerConfig& config, TokenMemo* memo) {
+    if (memo == nullptr || !memo->serves(knowledge, config)) {
+        return run_entity_recognition(phrase, knowledge, config);
+    }
+    // The steps of route_phrase_stems and ner_tokens, with what they work out
+    // about each token alone taken from the memo.
+    RoutedPhrase routed;
+    routed.tokens = tokenize(phrase);
+    const std::size_t n = routed.tokens.size();
+    routed.words.resize(n);
+    std::vector<NerToken> records(n);
+    SemanticLabels shapes(n);
+    std::vector<WordClasses> classes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Token& token = routed.tokens[i];
+        RoutedWord& word = routed.words[i];
+        NerToken& record = records[i];
+        std::string_view variant;
+        const TokenMemo::Word& known = memo->word(token.text, variant);
+        if (token.is_punct) word.semantic = SemanticLabel::PUNCT;
+        record.text = token.text;
+        if (known.stemmed) {
+            word.stemmed = true;
+            if (known.variant) {
+                if (routed.variant_stems.capacity() == 0) routed.variant_stems.reserve(n);
+                word.stem = routed.variant_stems.emplace_back(variant);
+            } else {
+                word.stem = record.text.substr(known.stem_begin, known.stem_size);
+            }
+        }
+        shapes[i] = known.shape;
+        classes[i] = known.classes;
+        record.facts = known.facts;
+    }
+    if (!config.disable_semantic && n != 0) {
+        merge_semantic_labels(tag_semantics(std::move(shapes), classes), config, routed.words);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const RoutedWord& word = routed.words[i];
+        NerToken& record = records[i];
+        record.form = word.stemmed ? word.stem : record.text;
+        record.semantic = word.semantic;
+        record.index = i;
+        record.char_offset = routed.tokens[i].char_offset;
+        record.stemmed = word.stemmed;
+    }
+    if (!config.disable_ner_triggers && knowledge.ner.refined() != nullptr) {
+        refine_token_facts(knowledge.ner, records);
+    }
+    return recognize_entities(knowledge.ner, records, config, routed.tokens);
+}
+
 void filter_ner_result(NerResult& result, std::span<const std::string> labels) {
     filter_by_labels(result, labels);
 }
 
 NerResult run_ner(std::string_view phrase, const Knowledge& knowledge, const NerConfig& config,
-                  const std::optional<std::vector<std::string>>& labels) {
-    NerResult result = run_entity_recognition(phrase, knowledge, config);
+                  const std::optional<std::vector<std::string>>& labels, TokenMemo* memo) {
+    NerResult result = run_entity_recognition(phrase, knowledge, config, memo);
     if (labels) filter_ner_result(result, *labels);
     return result;
 }

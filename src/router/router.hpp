@@ -13,6 +13,7 @@
 #include "router/lexicon.hpp"
 #include "router/records.hpp"
 #include "semantics/semantic_label.hpp"
+#include "semantics/tagger.hpp"
 #include "tokenizer/tokenizer.hpp"
 
 namespace qalamor {
@@ -52,5 +53,11 @@ struct RoutedPhrase {
 
 RoutedPhrase route_phrase_stems(std::string_view phrase, const Lexicon& lex,
                                 const SemanticVocabulary& vocab, const NerConfig& config);
+
+// Gives each of `words` that has no label yet the tagger's label of its token
+// (labels[j] belongs to words[j]), less TIME and DATE when temporal tags are
+// off: what route_phrase_stems does with the labels of tag_semantics.
+void merge_semantic_labels(const SemanticLabels& labels, const NerConfig& config,
+                           std::span<RoutedWord> words);
 
 }  // namespace qalamor

@@ -1,0 +1,72 @@
+// The recognizer's memory of the words it met: what it works out about a token
+// from the token's text alone (the lexicon stem, the semantic tagger's shape
+// label and word classes, the NerFact bits) kept for the words met last, so
+// that a word met again is looked up once instead of analysed again. Running
+// text repeats its words: most tokens of a corpus are found here.
+//
+// A memo serves one knowledge and one configuration, and one thread at a time;
+// its owner keeps the knowledge alive while the memo lives. Every value it
+// gives is the one the analysis itself gives for that text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "router/records.hpp"
+#include "semantics/semantic_label.hpp"
+#include "semantics/vocabulary.hpp"
+
+namespace qalamor {
+
+struct Knowledge;
+
+class TokenMemo {
+  public:
+    // What is known of one token text.
+    struct Word {
+        std::optional<SemanticLabel> shape;  // classify_shape of the text
+        WordClasses classes;                 // its classes in the semantic vocabulary
+        std::uint32_t facts = 0;             // token_facts; 0 when the triggers are off
+        bool stemmed = false;                // match_word found it after stripping
+        // A stemmed word's stem is the text's bytes [stem_begin, stem_begin +
+        // stem_size), or, when `variant`, a teh-marbuta variant that no text holds.
+        bool variant = false;
+        std::uint32_t stem_begin = 0;
+        std::uint32_t stem_size = 0;
+    };
+
+    // The words of `knowledge`, analysed as run_entity_recognition does with `config`.
+    TokenMemo(const Knowledge& knowledge, const NerConfig& config);
+
+    // Whether this memo holds the analysis of run_entity_recognition with
+    // `knowledge` and `config`.
+    bool serves(const Knowledge& knowledge, const NerConfig& config) const noexcept;
+
+    // What is known of `text`, worked out now when the memo does not hold it.
+    // A variant stem is written to `variant`. The reference is valid until the
+    // next call.
+    const Word& word(std::string_view text, std::string_view& variant);
+
+  private:
+    // One place of the table per hash value (the low bits of word_hash): a
+    // word takes the place of the one there before it.
+    struct Slot {
+        std::string text;
+        std::uint64_t hash = 0;
+        bool filled = false;
+        Word word;
+        std::string variant;
+    };
+
+    void analyse(std::string_view text, Slot& slot);
+
+    const Knowledge* knowledge_;
+    NerConfig config_;
+    std::vector<Slot> slots_;
+    std::string buffer_;  // the teh-marbuta variants match_word tries
+};
+
+}  // namespace qalamor
