@@ -192,17 +192,17 @@ NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowl
         const Token& token = routed.tokens[i];
         RoutedWord& word = routed.words[i];
         NerToken& record = records[i];
-        std::string_view variant;
-        const TokenMemo::Word& known = memo->word(token.text, variant);
-        if (token.is_punct) word.semantic = SemanticLabel::PUNCT;
         record.text = token.text;
+        std::string_view stem;
+        const TokenMemo::Word& known = memo->word(record.text, stem);
+        if (token.is_punct) word.semantic = SemanticLabel::PUNCT;
         if (known.stemmed) {
             word.stemmed = true;
             if (known.variant) {
                 if (routed.variant_stems.capacity() == 0) routed.variant_stems.reserve(n);
-                word.stem = routed.variant_stems.emplace_back(variant);
+                word.stem = routed.variant_stems.emplace_back(stem);
             } else {
-                word.stem = record.text.substr(known.stem_begin, known.stem_size);
+                word.stem = stem;
             }
         }
         shapes[i] = known.shape;

@@ -1,7 +1,9 @@
 #include "ner/token_memo.hpp"
 
 #include <cstddef>
+#include <cstring>
 
+#include "errors/internal_error.hpp"
 #include "knowledge/knowledge.hpp"
 #include "ner/ner_resources.hpp"
 #include "resources/word_map.hpp"
@@ -13,8 +15,11 @@ namespace qalamor {
 namespace {
 
 // Places of the table: a power of two. A corpus meets most of its distinct
-// words in a few tens of thousands of tokens; the table stays a few MiB.
-constexpr std::size_t kSlots = std::size_t{1} << 15;
+// words in a few tens of thousands of tokens; the table takes 1 MiB.
+constexpr std::size_t kSlots = std::size_t{1} << 14;
+
+constexpr std::string_view kTehMarbuta = "\u0629";
+constexpr std::string_view kHeh = "\u0647";
 
 bool same_config(const NerConfig& a, const NerConfig& b) noexcept {
     return a.disable_lexicon == b.disable_lexicon && a.disable_morphology == b.disable_morphology &&
@@ -31,18 +36,33 @@ bool TokenMemo::serves(const Knowledge& knowledge, const NerConfig& config) cons
     return &knowledge == knowledge_ && same_config(config, config_);
 }
 
-const TokenMemo::Word& TokenMemo::word(std::string_view text, std::string_view& variant) {
-    const std::uint64_t hash = word_hash(text);
-    Slot& slot = slots_[static_cast<std::size_t>(hash) & (kSlots - 1)];
-    if (!slot.filled || slot.hash != hash || slot.text != text) {
-        analyse(text, slot);
-        slot.hash = hash;
+const TokenMemo::Word& TokenMemo::word(std::string_view text, std::string_view& stem) {
+    const Word* word = &spare_;
+    if (text.empty() || text.size() > kSlotText) {
+        spare_ = analyse(text);
+    } else {
+        const std::uint64_t hash = word_hash(text);
+        Slot& slot = slots_[static_cast<std::size_t>(hash) & (kSlots - 1)];
+        if (slot.hash != hash || slot.size != text.size() ||
+            std::memcmp(slot.text, text.data(), text.size()) != 0) {
+            slot.word = analyse(text);
+            slot.hash = hash;
+            slot.size = static_cast<std::uint8_t>(text.size());
+            std::memcpy(slot.text, text.data(), text.size());
+        }
+        word = &slot.word;
     }
-    if (slot.word.variant) variant = slot.variant;
-    return slot.word;
+    if (word->stemmed) {
+        stem = text.substr(word->stem_begin, word->stem_size);
+        if (word->variant) {
+            stem_.assign(stem.substr(0, stem.size() - kTehMarbuta.size())).append(kHeh);
+            stem = stem_;
+        }
+    }
+    return *word;
 }
 
-void TokenMemo::analyse(std::string_view text, Slot& slot) {
+TokenMemo::Word TokenMemo::analyse(std::string_view text) {
     // What run_entity_recognition reads of a token, worked out as it does:
     // the stems are looked up only when the rule passes run.
     const Knowledge& knowledge = *knowledge_;
@@ -50,27 +70,30 @@ void TokenMemo::analyse(std::string_view text, Slot& slot) {
     const WordMatch match =
         match_word(knowledge.lexicon, text, no_lexicon, config_.disable_morphology, buffer_);
     Word word;
-    std::string_view stem;
     if (match.how == WordMatch::How::first_pass || match.how == WordMatch::How::second_pass) {
+        // The stem is what is left of the text between the stripped affixes,
+        // or that with its teh marbuta read as heh, written into the buffer.
         word.stemmed = true;
-        stem = match.stem;
-        // A stem is either part of the text or the variant just written into the buffer.
-        if (match.stem.data() == buffer_.data()) {
-            word.variant = true;
-            slot.variant.assign(match.stem);
-        } else {
-            word.stem_begin = static_cast<std::uint32_t>(match.stem.data() - text.data());
-            word.stem_size = static_cast<std::uint32_t>(match.stem.size());
-        }
+        word.variant = match.stem.data() == buffer_.data();
+        word.stem_begin = static_cast<std::uint32_t>(match.prefix.size());
+        word.stem_size =
+            static_cast<std::uint32_t>(text.size() - match.prefix.size() - match.suffix.size());
+        const std::string_view kept = text.substr(word.stem_begin, word.stem_size);
+        const bool same =
+            word.variant
+                ? kept.ends_with(kTehMarbuta) &&
+                      match.stem.starts_with(kept.substr(0, kept.size() - kTehMarbuta.size())) &&
+                      match.stem.size() == kept.size() && match.stem.ends_with(kHeh)
+                : match.stem.data() == kept.data() && match.stem.size() == kept.size();
+        if (!same) throw InternalError("a stem is not the text between its affixes");
     }
     word.shape = classify_shape(text, knowledge.vocabulary);
     word.classes = knowledge.vocabulary.classes(text);
     if (!config_.disable_ner_triggers) {
+        const std::string_view stem = word.stemmed ? match.stem : std::string_view();
         word.facts = token_facts(knowledge.ner, text, word.stemmed, stem);
     }
-    slot.text.assign(text);
-    slot.word = word;
-    slot.filled = true;
+    return word;
 }
 
 }  // namespace qalamor

@@ -9,6 +9,7 @@
 // gives is the one the analysis itself gives for that text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,12 +29,13 @@ class TokenMemo {
     // What is known of one token text.
     struct Word {
         std::optional<SemanticLabel> shape;  // classify_shape of the text
-        WordClasses classes;                 // its classes in the semantic vocabulary
-        std::uint32_t facts = 0;             // token_facts; 0 when the triggers are off
         bool stemmed = false;                // match_word found it after stripping
         // A stemmed word's stem is the text's bytes [stem_begin, stem_begin +
-        // stem_size), or, when `variant`, a teh-marbuta variant that no text holds.
+        // stem_size), or, when `variant`, those bytes with their final teh
+        // marbuta read as heh.
         bool variant = false;
+        WordClasses classes;      // its classes in the semantic vocabulary
+        std::uint32_t facts = 0;  // token_facts; 0 when the triggers are off
         std::uint32_t stem_begin = 0;
         std::uint32_t stem_size = 0;
     };
@@ -46,27 +48,32 @@ class TokenMemo {
     bool serves(const Knowledge& knowledge, const NerConfig& config) const noexcept;
 
     // What is known of `text`, worked out now when the memo does not hold it.
-    // A variant stem is written to `variant`. The reference is valid until the
-    // next call.
-    const Word& word(std::string_view text, std::string_view& variant);
+    // The stem of a stemmed word is given in `stem`, a view into `text` or
+    // into the memo. Both are valid until the next call.
+    const Word& word(std::string_view text, std::string_view& stem);
 
   private:
-    // One place of the table per hash value (the low bits of word_hash): a
-    // word takes the place of the one there before it.
-    struct Slot {
-        std::string text;
-        std::uint64_t hash = 0;
-        bool filled = false;
-        Word word;
-        std::string variant;
-    };
+    // The longest text a slot holds; longer ones are analysed every time.
+    static constexpr std::size_t kSlotText = 35;
 
-    void analyse(std::string_view text, Slot& slot);
+    // One place of the table per hash value (the low bits of word_hash): a
+    // word takes the place of the one there before it. One cache line.
+    struct alignas(64) Slot {
+        std::uint64_t hash = 0;
+        Word word;
+        std::uint8_t size = 0;  // of the text; 0 for an empty place
+        char text[kSlotText];
+    };
+    static_assert(sizeof(Slot) == 64);
+
+    Word analyse(std::string_view text);
 
     const Knowledge* knowledge_;
     NerConfig config_;
     std::vector<Slot> slots_;
+    Word spare_;          // the word of a text too long for a slot
     std::string buffer_;  // the teh-marbuta variants match_word tries
+    std::string stem_;    // the stem of a variant, as `word` gives it
 };
 
 }  // namespace qalamor
