@@ -246,9 +246,12 @@ void scan(std::string_view text, std::u32string_view c, Emit&& emit) {
     std::size_t i = 0;
     while (i < n) {
         if (!in_word) {
+            // Every web address starts with "h" or "w", every telephone
+            // number with "0" or "+": other starts skip the calls.
+            const char32_t first = c[i];
             std::size_t length = has_at_sign ? email_length(c, i) : 0;
-            if (length == 0) length = web_length(c, i);
-            if (length == 0) length = phone_length(c, i);
+            if (length == 0 && (first == U'h' || first == U'w')) length = web_length(c, i);
+            if (length == 0 && (first == U'0' || first == U'+')) length = phone_length(c, i);
             if (length != 0) {
                 std::size_t bytes = 0;
                 for (std::size_t j = i; j < i + length; ++j) bytes += utf8_length(c[j]);
