@@ -140,11 +140,15 @@ std::vector<NerToken> ner_tokens(const NerKnowledge& ner, const RoutedPhrase& ro
     return records;
 }
 
-NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> tokens,
-                             const NerConfig& config, std::span<Token> texts) {
+namespace {
+
+// recognize_entities with its slots in `slots` (emptied first).
+NerResult recognize_in(const NerKnowledge& ner, std::span<const NerToken> tokens,
+                       const NerConfig& config, std::span<Token> texts,
+                       std::vector<NerSlot>& slots) {
     const std::size_t n = tokens.size();
     check_sizes(n, texts.size(), "token tags");
-    std::vector<NerSlot> slots(n);
+    slots.assign(n, NerSlot{});
     std::int32_t next_group = 0;
 
     seed_semantic_entities(tokens, slots, next_group);
@@ -161,6 +165,14 @@ NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> 
             NerTokenTag{std::move(texts[i].text), slots[i].label, tokens[i].index});
     }
     return result;
+}
+
+}  // namespace
+
+NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> tokens,
+                             const NerConfig& config, std::span<Token> texts) {
+    std::vector<NerSlot> slots;
+    return recognize_in(ner, tokens, config, texts, slots);
 }
 
 NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowledge,
@@ -180,51 +192,63 @@ NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowl
         return run_entity_recognition(phrase, knowledge, config);
     }
     // The steps of route_phrase_stems and ner_tokens, with what they work out
-    // about each token alone taken from the memo.
-    RoutedPhrase routed;
-    routed.tokens = tokenize(phrase);
-    const std::size_t n = routed.tokens.size();
-    routed.words.resize(n);
-    std::vector<NerToken> records(n);
-    SemanticLabels shapes(n);
-    std::vector<WordClasses> classes(n);
+    // about each token alone taken from the memo, in the memo's buffers.
+    TokenMemo::Buffers& buffers = memo->buffers();
+    std::vector<Token>& tokens = buffers.tokens;
+    tokenize_into(phrase, tokens, buffers.code_points);
+    const std::size_t n = tokens.size();
+    std::vector<NerToken>& records = buffers.records;
+    records.assign(n, NerToken{});
+    buffers.labels.assign(n, std::nullopt);
+    buffers.classes.assign(n, WordClasses{});
+    buffers.variants.clear();
     for (std::size_t i = 0; i < n; ++i) {
-        const Token& token = routed.tokens[i];
-        RoutedWord& word = routed.words[i];
+        const Token& token = tokens[i];
         NerToken& record = records[i];
         record.text = token.text;
+        record.form = record.text;
+        record.index = i;
+        record.char_offset = token.char_offset;
+        if (token.is_punct) record.semantic = SemanticLabel::PUNCT;
         std::string_view stem;
         const TokenMemo::Word& known = memo->word(record.text, stem);
-        if (token.is_punct) word.semantic = SemanticLabel::PUNCT;
         if (known.stemmed) {
-            word.stemmed = true;
-            if (known.variant) {
-                if (routed.variant_stems.capacity() == 0) routed.variant_stems.reserve(n);
-                word.stem = routed.variant_stems.emplace_back(stem);
+            record.stemmed = true;
+            if (!known.variant) {
+                record.form = stem;
             } else {
-                word.stem = stem;
+                // No token holds a variant stem. Each is at most as long as its
+                // token: with room for all the tokens' bytes made before the
+                // first, the text of variants never moves.
+                if (buffers.variants.empty()) {
+                    std::size_t bytes = 0;
+                    for (const Token& t : tokens) bytes += t.text.size();
+                    buffers.variants.reserve(bytes);
+                }
+                const std::size_t at = buffers.variants.size();
+                buffers.variants.append(stem);
+                record.form = std::string_view(buffers.variants).substr(at);
             }
         }
-        shapes[i] = known.shape;
-        classes[i] = known.classes;
+        buffers.labels[i] = known.shape;
+        buffers.classes[i] = known.classes;
         record.facts = known.facts;
     }
     if (!config.disable_semantic && n != 0) {
-        merge_semantic_labels(tag_semantics(std::move(shapes), classes), config, routed.words);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const RoutedWord& word = routed.words[i];
-        NerToken& record = records[i];
-        record.form = word.stemmed ? word.stem : record.text;
-        record.semantic = word.semantic;
-        record.index = i;
-        record.char_offset = routed.tokens[i].char_offset;
-        record.stemmed = word.stemmed;
+        buffers.labels = tag_semantics(std::move(buffers.labels), buffers.classes);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::optional<SemanticLabel> label = buffers.labels[j];
+            if (label && !records[j].semantic && keeps_semantic_label(*label, config)) {
+                records[j].semantic = label;
+            }
+        }
     }
     if (!config.disable_ner_triggers && knowledge.ner.refined() != nullptr) {
         refine_token_facts(knowledge.ner, records);
     }
-    return recognize_entities(knowledge.ner, records, config, routed.tokens);
+    NerResult result = recognize_in(knowledge.ner, records, config, tokens, buffers.slots);
+    buffers.trim();
+    return result;
 }
 
 void filter_ner_result(NerResult& result, std::span<const std::string> labels) {

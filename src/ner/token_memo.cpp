@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "errors/internal_error.hpp"
 #include "knowledge/knowledge.hpp"
@@ -28,6 +29,21 @@ bool same_config(const NerConfig& a, const NerConfig& b) noexcept {
 }
 
 }  // namespace
+
+void TokenMemo::Buffers::trim() noexcept {
+    // Past this many tokens (or code points), a buffer is freed after use.
+    constexpr std::size_t kKept = 4096;
+    const auto trim_one = [](auto& buffer, std::size_t kept) {
+        if (buffer.capacity() > kept) std::remove_reference_t<decltype(buffer)>().swap(buffer);
+    };
+    trim_one(code_points, 16 * kKept);
+    trim_one(tokens, kKept);
+    trim_one(records, kKept);
+    trim_one(labels, kKept);
+    trim_one(classes, kKept);
+    trim_one(slots, kKept);
+    trim_one(variants, 16 * kKept);
+}
 
 TokenMemo::TokenMemo(const Knowledge& knowledge, const NerConfig& config)
     : knowledge_(&knowledge), config_(config), slots_(kSlots) {}

@@ -16,9 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ner/ner_slots.hpp"
+#include "ner/ner_token.hpp"
 #include "router/records.hpp"
 #include "semantics/semantic_label.hpp"
+#include "semantics/tagger.hpp"
 #include "semantics/vocabulary.hpp"
+#include "tokenizer/tokenizer.hpp"
 
 namespace qalamor {
 
@@ -47,6 +51,22 @@ class TokenMemo {
     // `knowledge` and `config`.
     bool serves(const Knowledge& knowledge, const NerConfig& config) const noexcept;
 
+    // The buffers of run_entity_recognition, kept from one text to the next
+    // so that their memory is not asked for again for every text.
+    struct Buffers {
+        std::u32string code_points;
+        std::vector<Token> tokens;
+        std::vector<NerToken> records;
+        SemanticLabels labels;
+        std::vector<WordClasses> classes;
+        std::vector<NerSlot> slots;
+        std::string variants;  // the variant stems of one text, one after the other
+
+        // Gives back the memory of buffers that a long text made large.
+        void trim() noexcept;
+    };
+    Buffers& buffers() noexcept { return buffers_; }
+
     // What is known of `text`, worked out now when the memo does not hold it.
     // The stem of a stemmed word is given in `stem`, a view into `text` or
     // into the memo. Both are valid until the next call.
@@ -74,6 +94,7 @@ class TokenMemo {
     Word spare_;          // the word of a text too long for a slot
     std::string buffer_;  // the teh-marbuta variants match_word tries
     std::string stem_;    // the stem of a variant, as `word` gives it
+    Buffers buffers_;
 };
 
 }  // namespace qalamor

@@ -15,21 +15,6 @@ namespace {
 
 constexpr double kLabelledConfidence = 0.6;
 
-// Calls `apply(j, label)` for each label of the tagger's, less TIME and DATE
-// when temporal tags are off.
-template <class Apply>
-void apply_labels(const SemanticLabels& labels, const NerConfig& config, Apply apply) {
-    for (std::size_t j = 0; j < labels.size(); ++j) {
-        if (!labels[j]) continue;
-        const SemanticLabel label = *labels[j];
-        if (config.disable_temporal &&
-            (label == SemanticLabel::TIME || label == SemanticLabel::DATE)) {
-            continue;
-        }
-        apply(j, label);
-    }
-}
-
 // Runs the semantic tagger over the token texts and calls `apply(j, label)`
 // for each label it gives, less TIME and DATE when temporal tags are off.
 template <class Apply>
@@ -43,7 +28,9 @@ void tag_tokens(const std::vector<Token>& tokens, const SemanticVocabulary& voca
     if (labels.size() > tokens.size()) {
         throw InternalError("semantic tagger returned more labels than tokens");
     }
-    apply_labels(labels, config, apply);
+    for (std::size_t j = 0; j < labels.size(); ++j) {
+        if (labels[j] && keeps_semantic_label(*labels[j], config)) apply(j, *labels[j]);
+    }
 }
 
 }  // namespace
@@ -114,16 +101,6 @@ RoutedPhrase route_phrase_stems(std::string_view phrase, const Lexicon& lex,
         if (!routed.words[j].semantic) routed.words[j].semantic = label;
     });
     return routed;
-}
-
-void merge_semantic_labels(const SemanticLabels& labels, const NerConfig& config,
-                           std::span<RoutedWord> words) {
-    if (labels.size() > words.size()) {
-        throw InternalError("semantic tagger returned more labels than tokens");
-    }
-    apply_labels(labels, config, [&](std::size_t j, SemanticLabel label) {
-        if (!words[j].semantic) words[j].semantic = label;
-    });
 }
 
 }  // namespace qalamor

@@ -13,7 +13,6 @@
 #include "router/lexicon.hpp"
 #include "router/records.hpp"
 #include "semantics/semantic_label.hpp"
-#include "semantics/tagger.hpp"
 #include "tokenizer/tokenizer.hpp"
 
 namespace qalamor {
@@ -54,10 +53,11 @@ struct RoutedPhrase {
 RoutedPhrase route_phrase_stems(std::string_view phrase, const Lexicon& lex,
                                 const SemanticVocabulary& vocab, const NerConfig& config);
 
-// Gives each of `words` that has no label yet the tagger's label of its token
-// (labels[j] belongs to words[j]), less TIME and DATE when temporal tags are
-// off: what route_phrase_stems does with the labels of tag_semantics.
-void merge_semantic_labels(const SemanticLabels& labels, const NerConfig& config,
-                           std::span<RoutedWord> words);
+// Whether the semantic tagger's `label` is kept under `config`: every label
+// but TIME and DATE when temporal tags are off.
+inline bool keeps_semantic_label(SemanticLabel label, const NerConfig& config) noexcept {
+    return !(config.disable_temporal &&
+             (label == SemanticLabel::TIME || label == SemanticLabel::DATE));
+}
 
 }  // namespace qalamor

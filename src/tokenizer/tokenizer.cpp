@@ -296,9 +296,9 @@ void scan(std::string_view text, std::u32string_view c, Emit&& emit) {
 // before the first token is emitted, and `finish()` runs after the last one,
 // while the text the tokens view is still there.
 template <class Start, class Emit, class Finish>
-void decode_and_scan(std::string_view text, Start&& start, Emit&& emit, Finish&& finish) {
+void decode_and_scan(std::string_view text, std::u32string& c, Start&& start, Emit&& emit,
+                     Finish&& finish) {
     if (text.empty()) return;
-    std::u32string c;
     const bool exact = decode_checked(text, c);
     start(c.size());
     if (exact) {
@@ -317,8 +317,15 @@ void decode_and_scan(std::string_view text, Start&& start, Emit&& emit, Finish&&
 
 std::vector<Token> tokenize(std::string_view text) {
     std::vector<Token> tokens;
+    std::u32string code_points;
+    tokenize_into(text, tokens, code_points);
+    return tokens;
+}
+
+void tokenize_into(std::string_view text, std::vector<Token>& tokens, std::u32string& code_points) {
+    tokens.clear();
     decode_and_scan(
-        text,
+        text, code_points,
         [&tokens](std::size_t n) {
             // About one token per four code points, but a long text made of
             // few tokens must not reserve memory in proportion to its length.
@@ -329,7 +336,6 @@ std::vector<Token> tokenize(std::string_view text) {
             tokens.push_back(Token{std::string(token.text), token.char_offset, token.is_punct});
         },
         [] {});
-    return tokens;
 }
 
 void for_each_token(std::string_view text, void* context, TokenBatchCallback callback) {
@@ -337,8 +343,9 @@ void for_each_token(std::string_view text, void* context, TokenBatchCallback cal
     std::size_t count = 0;
     // The views point into the text scanned, which decode_and_scan keeps
     // alive only while it runs: the last batch is handed over inside it.
+    std::u32string code_points;
     decode_and_scan(
-        text, [](std::size_t) {},
+        text, code_points, [](std::size_t) {},
         [&](const TokenView& token) {
             batch[count++] = token;
             if (count == batch.size()) {
