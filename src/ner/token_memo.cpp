@@ -1,13 +1,14 @@
 #include "ner/token_memo.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "errors/internal_error.hpp"
 #include "knowledge/knowledge.hpp"
 #include "ner/ner_resources.hpp"
-#include "resources/word_map.hpp"
 #include "router/word_analysis.hpp"
 #include "semantics/shape.hpp"
 
@@ -15,9 +16,39 @@ namespace qalamor {
 
 namespace {
 
-// Places of the table: a power of two. A corpus meets most of its distinct
-// words in a few tens of thousands of tokens; the table takes 1 MiB.
-constexpr std::size_t kSlots = std::size_t{1} << 14;
+// The table: sets of four places, a power of two of them, each set holding
+// the four words of its hash values used last. A corpus meets most of its
+// distinct words in a few tens of thousands of tokens; the table takes 1 MiB.
+constexpr std::size_t kWays = 4;
+constexpr std::size_t kSets = std::size_t{1} << 12;
+
+// The hash of a word for the table (not word_hash, which other tables fix):
+// its first and last eight bytes (fewer for a shorter word) and its length,
+// read without a loop over the bytes.
+std::uint64_t slot_hash(std::string_view text) noexcept {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t a;
+        std::uint32_t b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        head = a;
+        tail = b;
+    } else if (n > 0) {
+        head = static_cast<unsigned char>(p[0]) |
+               (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) |
+               (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16);
+    }
+    std::uint64_t h = (head ^ (n * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 31) ^ tail) * 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
+}
 
 constexpr std::string_view kTehMarbuta = "\u0629";
 constexpr std::string_view kHeh = "\u0647";
@@ -46,7 +77,7 @@ void TokenMemo::Buffers::trim() noexcept {
 }
 
 TokenMemo::TokenMemo(const Knowledge& knowledge, const NerConfig& config)
-    : knowledge_(&knowledge), config_(config), slots_(kSlots) {}
+    : knowledge_(&knowledge), config_(config), slots_(kWays * kSets) {}
 
 bool TokenMemo::serves(const Knowledge& knowledge, const NerConfig& config) const noexcept {
     return &knowledge == knowledge_ && same_config(config, config_);
@@ -57,16 +88,26 @@ const TokenMemo::Word& TokenMemo::word(std::string_view text, std::string_view& 
     if (text.empty() || text.size() > kSlotText) {
         spare_ = analyse(text);
     } else {
-        const std::uint64_t hash = word_hash(text);
-        Slot& slot = slots_[static_cast<std::size_t>(hash) & (kSlots - 1)];
-        if (slot.hash != hash || slot.size != text.size() ||
-            std::memcmp(slot.text, text.data(), text.size()) != 0) {
+        const std::uint64_t hash = slot_hash(text);
+        Slot* set = slots_.data() + (static_cast<std::size_t>(hash) & (kSets - 1)) * kWays;
+        std::size_t way = 0;
+        while (way < kWays && !(set[way].hash == hash && set[way].size == text.size() &&
+                                std::memcmp(set[way].text, text.data(), text.size()) == 0)) {
+            ++way;
+        }
+        if (way == kWays) {
+            // The word used longest ago leaves; the new one comes first.
+            std::rotate(set, set + kWays - 1, set + kWays);
+            Slot& slot = set[0];
             slot.word = analyse(text);
             slot.hash = hash;
             slot.size = static_cast<std::uint8_t>(text.size());
             std::memcpy(slot.text, text.data(), text.size());
+        } else if (way != 0) {
+            // The words of a set stay in the order they were last used.
+            std::rotate(set, set + way, set + way + 1);
         }
-        word = &slot.word;
+        word = &set[0].word;
     }
     if (word->stemmed) {
         stem = text.substr(word->stem_begin, word->stem_size);

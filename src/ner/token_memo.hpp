@@ -76,8 +76,7 @@ class TokenMemo {
     // The longest text a slot holds; longer ones are analysed every time.
     static constexpr std::size_t kSlotText = 35;
 
-    // One place of the table per hash value (the low bits of word_hash): a
-    // word takes the place of the one there before it. One cache line.
+    // A place of the table (token_memo.cpp), one cache line.
     struct alignas(64) Slot {
         std::uint64_t hash = 0;
         Word word;
