@@ -61,17 +61,29 @@ void seed_semantic_entities(std::span<const NerToken> tokens, std::span<NerSlot>
 
 void run_rule_passes(const NerKnowledge& ner, std::span<const NerToken> tokens,
                      std::span<NerSlot> slots, std::int32_t& next_group) {
+    check_sizes(tokens.size(), slots.size(), "rule passes");
+    // Each of the eight passes and the organisation names pass starts an
+    // entity only at a token with its trigger fact (the names passes: the fact
+    // of a name or of the head of a longer one), and changes nothing in a
+    // phrase without one: such a pass is not run.
+    std::uint32_t present = 0;
+    for (const NerToken& token : tokens) present |= token.facts;
+    const auto any = [present](std::uint32_t facts) { return (present & facts) != 0; };
     const bool refined = ner.refined() != nullptr;
     if (refined) refined_passes_before(ner, tokens, slots, next_group);
-    title_person_rule(ner, tokens, slots, next_group);
-    place_trigger_rule(ner, tokens, slots, next_group);
-    org_trigger_rule(ner, tokens, slots, next_group);
-    facility_rule(ner, tokens, slots, next_group);
-    event_rule(ner, tokens, slots, next_group);
-    if (!ner.lists().organisations.empty()) org_gazetteer_rule(ner, tokens, slots, next_group);
-    person_gazetteer_rule(ner, tokens, slots, next_group);
-    place_gazetteer_rule(ner, tokens, slots, next_group);
-    norp_rule(ner, tokens, slots, next_group);
+    if (any(kTitleFact)) title_person_rule(ner, tokens, slots, next_group);
+    if (any(kPlaceTriggerFact)) place_trigger_rule(ner, tokens, slots, next_group);
+    if (any(kOrgTriggerFact)) org_trigger_rule(ner, tokens, slots, next_group);
+    if (any(kFacilityFact)) facility_rule(ner, tokens, slots, next_group);
+    if (any(kEventFact)) event_rule(ner, tokens, slots, next_group);
+    if (!ner.lists().organisations.empty() && any(kOrgNameFact | kOrgNameHeadFact)) {
+        org_gazetteer_rule(ner, tokens, slots, next_group);
+    }
+    if (any(kPersonNameFact)) person_gazetteer_rule(ner, tokens, slots, next_group);
+    if (any(kPlaceNameFact | kPlaceNameHeadFact)) {
+        place_gazetteer_rule(ner, tokens, slots, next_group);
+    }
+    if (any(kNorpFact)) norp_rule(ner, tokens, slots, next_group);
     if (refined) refined_passes_after(tokens, slots, next_group);
 }
 
