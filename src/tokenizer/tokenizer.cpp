@@ -177,44 +177,56 @@ bool clock_rule(std::u32string_view c, std::size_t i) noexcept {
 
 // Decodes `text` into `out`. Returns false if some byte sequence was malformed
 // (decoded as U+FFFD with a byte length that no longer matches the input).
-// Runs of ASCII and of two-byte characters are decoded eight bytes at a time.
+// Runs of ASCII and of two-byte characters are decoded eight bytes at a time,
+// and single ASCII and two-byte characters in line.
 bool decode_checked(std::string_view text, std::u32string& out) {
-    // Valid UTF-8 holds exactly this many code points; malformed bytes can
-    // only add more (a stray continuation byte decodes as one U+FFFD), and
-    // the output grows for those below.
-    out.resize(unicode::code_point_count(text));
+    // Every code point takes at least one byte, malformed ones included (each
+    // U+FFFD stands for one byte or more): the output never outgrows this.
+    const std::size_t size = text.size();
+    out.resize(size);
+    char32_t* const dst = out.data();
     std::size_t written = 0;
     bool exact = true;
     std::size_t pos = 0;
-    const std::size_t size = text.size();
     const char* bytes = text.data();
     while (pos < size) {
-        if (pos + 8 <= size) {
-            char32_t* dst = out.data() + written;
-            const std::size_t room = out.size() - written;
-            if (room >= 8 && unicode::eight_ascii_bytes(bytes + pos)) {
+        const auto lead = static_cast<unsigned char>(bytes[pos]);
+        if (lead < 0x80) {
+            if (pos + 8 <= size && unicode::eight_ascii_bytes(bytes + pos)) {
                 for (std::size_t k = 0; k < 8; ++k)
-                    dst[k] = static_cast<unsigned char>(bytes[pos + k]);
+                    dst[written + k] = static_cast<unsigned char>(bytes[pos + k]);
                 pos += 8;
                 written += 8;
                 continue;
             }
-            if (room >= 4 && unicode::four_two_byte_sequences(bytes + pos)) {
+            dst[written++] = lead;
+            ++pos;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            if (pos + 8 <= size && unicode::four_two_byte_sequences(bytes + pos)) {
                 for (std::size_t k = 0; k < 4; ++k) {
-                    const auto lead = static_cast<unsigned char>(bytes[pos + 2 * k]);
+                    const auto first = static_cast<unsigned char>(bytes[pos + 2 * k]);
                     const auto next = static_cast<unsigned char>(bytes[pos + 2 * k + 1]);
-                    dst[k] = (static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+                    dst[written + k] = (static_cast<char32_t>(first & 0x1F) << 6) | (next & 0x3F);
                 }
                 pos += 8;
                 written += 4;
                 continue;
             }
+            if (pos + 1 < size) {
+                const auto next = static_cast<unsigned char>(bytes[pos + 1]);
+                if ((next & 0xC0) == 0x80) {
+                    dst[written++] = (static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+                    pos += 2;
+                    continue;
+                }
+            }
         }
         const std::size_t before = pos;
         const char32_t cp = unicode::decode_next(text, pos);
         exact &= (pos - before == utf8_length(cp));
-        if (written == out.size()) out.resize(written + (size - pos) + 1);
-        out[written++] = cp;
+        dst[written++] = cp;
     }
     out.resize(written);
     return exact;
@@ -241,7 +253,9 @@ void scan(std::string_view text, std::u32string_view c, Emit&& emit) {
     };
 
     // An e-mail address holds an "@": without one, no word start is tried as one.
-    const bool has_at_sign = c.find(U'@') != std::u32string_view::npos;
+    // (In UTF-8, and in the repaired form of malformed text, the byte of "@"
+    // stands for that character only.)
+    const bool has_at_sign = text.find('@') != std::string_view::npos;
 
     std::size_t i = 0;
     while (i < n) {
@@ -333,7 +347,10 @@ void tokenize_into(std::string_view text, std::vector<Token>& tokens, std::u32st
             tokens.reserve(std::min(n / 4 + 1, kMaxReserved));
         },
         [&tokens](const TokenView& token) {
-            tokens.push_back(Token{std::string(token.text), token.char_offset, token.is_punct});
+            Token& made = tokens.emplace_back();
+            made.text.assign(token.text);
+            made.char_offset = token.char_offset;
+            made.is_punct = token.is_punct;
         },
         [] {});
 }
