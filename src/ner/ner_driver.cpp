@@ -171,10 +171,12 @@ NerResult recognize_in(const NerKnowledge& ner, std::span<const NerToken> tokens
     if (!config.disable_ner_triggers && ner.refined() != nullptr) {
         trim_span_clitics(ner, tokens, result.entities);
     }
-    result.tokens.reserve(n);
+    result.tokens.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        result.tokens.push_back(
-            NerTokenTag{std::move(texts[i].text), slots[i].label, tokens[i].index});
+        NerTokenTag& tag = result.tokens[i];
+        tag.token = std::move(texts[i].text);
+        tag.label = slots[i].label;
+        tag.index = tokens[i].index;
     }
     return result;
 }
