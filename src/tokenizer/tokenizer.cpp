@@ -21,9 +21,34 @@ using unicode::is_numeric_category;
 using unicode::is_white_space;
 
 // Only these four characters split words; other white space is a word character.
-inline bool is_separator(char32_t cp) noexcept {
+constexpr bool is_separator(char32_t cp) noexcept {
     return cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r';
 }
+
+constexpr std::array<bool, 128> word_end_table() noexcept {
+    std::array<bool, 128> table{};
+    for (char32_t cp = 0; cp < 128; ++cp) table[cp] = is_separator(cp) || is_punctuation(cp);
+    return table;
+}
+
+constexpr std::array<bool, 128> kWordEnds = word_end_table();
+
+// is_separator(cp) || is_punctuation(cp), with one test for most characters:
+// past ASCII only «, » and the Arabic comma (U+060C), semicolon (U+061B) and
+// question mark (U+061F) end a run of word characters.
+constexpr bool ends_word(char32_t cp) noexcept {
+    if (cp < 0x80) return kWordEnds[cp];
+    const char32_t arabic = cp - 0x060C;
+    return (cp | 0x10) == 0xBB || (arabic < 0x14 && ((0x88001u >> arabic) & 1) != 0);
+}
+
+constexpr bool ends_word_agrees(char32_t first, char32_t last) noexcept {
+    for (char32_t cp = first; cp < last; ++cp) {
+        if (ends_word(cp) != (is_separator(cp) || is_punctuation(cp))) return false;
+    }
+    return true;
+}
+static_assert(ends_word_agrees(0, 0x1000) && ends_word_agrees(0xFB00, 0x10000));
 
 inline bool is_ascii_letter(char32_t cp) noexcept {
     return (cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z');
@@ -294,7 +319,7 @@ void scan(std::string_view text, std::u32string_view c, Emit&& emit) {
             // which the loop above then handles.
             byte += cp_bytes;
             ++i;
-            while (i < n && !is_separator(c[i]) && !is_punctuation(c[i])) {
+            while (i < n && !ends_word(c[i])) {
                 byte += utf8_length(c[i]);
                 ++i;
             }
