@@ -188,6 +188,37 @@ def test_pipe_results_of_a_taught_pipeline(texts):
     assert list(taught.pipe(items, "run_ner", threads=2)) == [taught.run_ner(t) for t in items]
 
 
+# A batch worker remembers what it worked out about each word of run_ner's texts
+# (its stem, shape, word classes and recognizer facts), for one knowledge and one
+# configuration: whatever the switches, a word met again must get what the
+# per-text call finds for it.
+NER_SWITCHES = ["disable_lexicon", "disable_morphology", "disable_semantic", "disable_temporal", "disable_ner_triggers"]
+
+
+@pytest.mark.parametrize("config", [None] + [{switch: True} for switch in NER_SWITCHES], ids=str)
+@pytest.mark.parametrize("knowledge", ["standard", "extended"])
+def test_pipe_run_ner_gives_the_per_text_results_under_every_switch(texts, knowledge, config):
+    pipeline = Pipeline(knowledge=knowledge)
+    expected = [pipeline.run_ner(text, config=config) for text in texts]
+    assert list(pipeline.pipe(texts, "run_ner", threads=2, config=config)) == expected
+
+
+def test_pipe_run_ner_over_more_distinct_words_than_a_worker_remembers(pipeline):
+    # 40,000 distinct made-up words, with and without an article or a teh marbuta
+    # (whose stems the lexicon lookup may strip), among words the recognizer
+    # knows: the made-up words push each other and the known words out of the
+    # worker's memory, and the known words come back on every line.
+    letters = "بتجدرسعفقكلمنهوي"
+    made_up = ["".join(letters) for letters in itertools.islice(itertools.product(letters, repeat=4), 40_000)]
+    shapes = ["{}", "ال{}", "{}ة", "و{}"]
+    words = [shapes[i % len(shapes)].format(word) for i, word in enumerate(made_up)]
+    known = "مشا محمد للرباط مع الملك فالمدرسة 3 ساعات"
+    items = [" ".join(words[i : i + 40]) + " " + known for i in range(0, len(words), 40)]
+    items += items[:100]
+    expected = [qalamor.run_ner(text) for text in items]
+    assert list(pipeline.pipe(items, "run_ner", threads=1)) == expected
+
+
 @pytest.mark.parametrize(
     ("arguments", "error", "message"),
     [

@@ -68,6 +68,8 @@ void BatchRunner::stop() noexcept {
 }
 
 void BatchRunner::work() noexcept {
+    // Kept from one item to the next; it lives no longer than the runner.
+    cli::RunMemory memory;
     std::unique_lock lock(mutex_);
     while (true) {
         // The oldest batch with an item left to claim.
@@ -93,7 +95,7 @@ void BatchRunner::work() noexcept {
         std::exception_ptr failure;
         try {
             for (std::size_t i = first; i < first + count; ++i) {
-                batch->outcomes[i] = runner_.run(batch->texts[i]);
+                batch->outcomes[i] = runner_.run(batch->texts[i], memory);
             }
         } catch (...) {
             failure = std::current_exception();

@@ -7,7 +7,9 @@
 #include "knowledge/knowledge.hpp"
 #include "ner/ner_refined.hpp"
 #include "ner/ner_rules.hpp"
+#include "ner/token_memo.hpp"
 #include "router/router.hpp"
+#include "semantics/tagger.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
@@ -59,17 +61,29 @@ void seed_semantic_entities(std::span<const NerToken> tokens, std::span<NerSlot>
 
 void run_rule_passes(const NerKnowledge& ner, std::span<const NerToken> tokens,
                      std::span<NerSlot> slots, std::int32_t& next_group) {
+    check_sizes(tokens.size(), slots.size(), "rule passes");
+    // Each of the eight passes and the organisation names pass starts an
+    // entity only at a token with its trigger fact (the names passes: the fact
+    // of a name or of the head of a longer one), and changes nothing in a
+    // phrase without one: such a pass is not run.
+    std::uint32_t present = 0;
+    for (const NerToken& token : tokens) present |= token.facts;
+    const auto any = [present](std::uint32_t facts) { return (present & facts) != 0; };
     const bool refined = ner.refined() != nullptr;
     if (refined) refined_passes_before(ner, tokens, slots, next_group);
-    title_person_rule(ner, tokens, slots, next_group);
-    place_trigger_rule(ner, tokens, slots, next_group);
-    org_trigger_rule(ner, tokens, slots, next_group);
-    facility_rule(ner, tokens, slots, next_group);
-    event_rule(ner, tokens, slots, next_group);
-    if (!ner.lists().organisations.empty()) org_gazetteer_rule(ner, tokens, slots, next_group);
-    person_gazetteer_rule(ner, tokens, slots, next_group);
-    place_gazetteer_rule(ner, tokens, slots, next_group);
-    norp_rule(ner, tokens, slots, next_group);
+    if (any(kTitleFact)) title_person_rule(ner, tokens, slots, next_group);
+    if (any(kPlaceTriggerFact)) place_trigger_rule(ner, tokens, slots, next_group);
+    if (any(kOrgTriggerFact)) org_trigger_rule(ner, tokens, slots, next_group);
+    if (any(kFacilityFact)) facility_rule(ner, tokens, slots, next_group);
+    if (any(kEventFact)) event_rule(ner, tokens, slots, next_group);
+    if (!ner.lists().organisations.empty() && any(kOrgNameFact | kOrgNameHeadFact)) {
+        org_gazetteer_rule(ner, tokens, slots, next_group);
+    }
+    if (any(kPersonNameFact)) person_gazetteer_rule(ner, tokens, slots, next_group);
+    if (any(kPlaceNameFact | kPlaceNameHeadFact)) {
+        place_gazetteer_rule(ner, tokens, slots, next_group);
+    }
+    if (any(kNorpFact)) norp_rule(ner, tokens, slots, next_group);
     if (refined) refined_passes_after(tokens, slots, next_group);
 }
 
@@ -138,11 +152,15 @@ std::vector<NerToken> ner_tokens(const NerKnowledge& ner, const RoutedPhrase& ro
     return records;
 }
 
-NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> tokens,
-                             const NerConfig& config, std::span<Token> texts) {
+namespace {
+
+// recognize_entities with its slots in `slots` (emptied first).
+NerResult recognize_in(const NerKnowledge& ner, std::span<const NerToken> tokens,
+                       const NerConfig& config, std::span<Token> texts,
+                       std::vector<NerSlot>& slots) {
     const std::size_t n = tokens.size();
     check_sizes(n, texts.size(), "token tags");
-    std::vector<NerSlot> slots(n);
+    slots.assign(n, NerSlot{});
     std::int32_t next_group = 0;
 
     seed_semantic_entities(tokens, slots, next_group);
@@ -153,12 +171,22 @@ NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> 
     if (!config.disable_ner_triggers && ner.refined() != nullptr) {
         trim_span_clitics(ner, tokens, result.entities);
     }
-    result.tokens.reserve(n);
+    result.tokens.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        result.tokens.push_back(
-            NerTokenTag{std::move(texts[i].text), slots[i].label, tokens[i].index});
+        NerTokenTag& tag = result.tokens[i];
+        tag.token = std::move(texts[i].text);
+        tag.label = slots[i].label;
+        tag.index = tokens[i].index;
     }
     return result;
+}
+
+}  // namespace
+
+NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> tokens,
+                             const NerConfig& config, std::span<Token> texts) {
+    std::vector<NerSlot> slots;
+    return recognize_in(ner, tokens, config, texts, slots);
 }
 
 NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowledge,
@@ -172,13 +200,78 @@ NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowl
     return recognize_entities(knowledge.ner, records, config, routed.tokens);
 }
 
+NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowledge,
+                                 const NerConfig& config, TokenMemo* memo) {
+    if (memo == nullptr || !memo->serves(knowledge, config)) {
+        return run_entity_recognition(phrase, knowledge, config);
+    }
+    // The steps of route_phrase_stems and ner_tokens, with what they work out
+    // about each token alone taken from the memo, in the memo's buffers.
+    TokenMemo::Buffers& buffers = memo->buffers();
+    std::vector<Token>& tokens = buffers.tokens;
+    tokenize_into(phrase, tokens, buffers.code_points);
+    const std::size_t n = tokens.size();
+    std::vector<NerToken>& records = buffers.records;
+    records.assign(n, NerToken{});
+    buffers.labels.assign(n, std::nullopt);
+    buffers.classes.assign(n, WordClasses{});
+    buffers.variants.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Token& token = tokens[i];
+        NerToken& record = records[i];
+        record.text = token.text;
+        record.form = record.text;
+        record.index = i;
+        record.char_offset = token.char_offset;
+        if (token.is_punct) record.semantic = SemanticLabel::PUNCT;
+        std::string_view stem;
+        const TokenMemo::Word& known = memo->word(record.text, stem);
+        if (known.stemmed) {
+            record.stemmed = true;
+            if (!known.variant) {
+                record.form = stem;
+            } else {
+                // No token holds a variant stem. Each is at most as long as its
+                // token: with room for all the tokens' bytes made before the
+                // first, the text of variants never moves.
+                if (buffers.variants.empty()) {
+                    std::size_t bytes = 0;
+                    for (const Token& t : tokens) bytes += t.text.size();
+                    buffers.variants.reserve(bytes);
+                }
+                const std::size_t at = buffers.variants.size();
+                buffers.variants.append(stem);
+                record.form = std::string_view(buffers.variants).substr(at);
+            }
+        }
+        buffers.labels[i] = known.shape;
+        buffers.classes[i] = known.classes;
+        record.facts = known.facts;
+    }
+    if (!config.disable_semantic && n != 0) {
+        buffers.labels = tag_semantics(std::move(buffers.labels), buffers.classes);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::optional<SemanticLabel> label = buffers.labels[j];
+            if (label && !records[j].semantic && keeps_semantic_label(*label, config)) {
+                records[j].semantic = label;
+            }
+        }
+    }
+    if (!config.disable_ner_triggers && knowledge.ner.refined() != nullptr) {
+        refine_token_facts(knowledge.ner, records);
+    }
+    NerResult result = recognize_in(knowledge.ner, records, config, tokens, buffers.slots);
+    buffers.trim();
+    return result;
+}
+
 void filter_ner_result(NerResult& result, std::span<const std::string> labels) {
     filter_by_labels(result, labels);
 }
 
 NerResult run_ner(std::string_view phrase, const Knowledge& knowledge, const NerConfig& config,
-                  const std::optional<std::vector<std::string>>& labels) {
-    NerResult result = run_entity_recognition(phrase, knowledge, config);
+                  const std::optional<std::vector<std::string>>& labels, TokenMemo* memo) {
+    NerResult result = run_entity_recognition(phrase, knowledge, config, memo);
     if (labels) filter_ner_result(result, *labels);
     return result;
 }

@@ -20,6 +20,7 @@
 namespace qalamor {
 
 struct Knowledge;
+class TokenMemo;
 
 struct EntitySpan {
     std::string text;  // token texts joined with one space
@@ -72,13 +73,19 @@ NerResult recognize_entities(const NerKnowledge& ner, std::span<const NerToken> 
 NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowledge,
                                  const NerConfig& config);
 
+// The same, with what it works out about each token alone taken from `memo`
+// when the memo serves this knowledge and configuration (it is filled as it
+// goes); the result is the same with it as without.
+NerResult run_entity_recognition(std::string_view phrase, const Knowledge& knowledge,
+                                 const NerConfig& config, TokenMemo* memo);
+
 // Keeps only the entities whose type is one of `labels` and removes every token label
 // that is not; an empty `labels` removes all of them.
 void filter_ner_result(NerResult& result, std::span<const std::string> labels);
 
 // The native run_ner entry: run_entity_recognition, then filter_ner_result when
-// `labels` is given (absent: no filter).
+// `labels` is given (absent: no filter), with `memo` as above when given.
 NerResult run_ner(std::string_view phrase, const Knowledge& knowledge, const NerConfig& config,
-                  const std::optional<std::vector<std::string>>& labels);
+                  const std::optional<std::vector<std::string>>& labels, TokenMemo* memo = nullptr);
 
 }  // namespace qalamor

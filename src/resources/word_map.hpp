@@ -31,9 +31,23 @@ inline std::uint64_t word_hash(std::string_view s) noexcept {
         p += 8;
         n -= 8;
     }
+    // The last n < 8 bytes as one little-endian word, from two loads that may
+    // overlap (an overlapping byte lands on the same bits in both).
     std::uint64_t tail = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    if (n >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        tail = first | (static_cast<std::uint64_t>(last) << (8 * (n - 4)));
+    } else if (n >= 2) {
+        std::uint16_t first;
+        std::uint16_t last;
+        std::memcpy(&first, p, 2);
+        std::memcpy(&last, p + n - 2, 2);
+        tail = first | (static_cast<std::uint64_t>(last) << (8 * (n - 2)));
+    } else if (n == 1) {
+        tail = static_cast<unsigned char>(p[0]);
     }
     h = (h ^ tail) * 0x94D049BB133111EBull;
     return h ^ (h >> 32);

@@ -29,13 +29,7 @@ void tag_tokens(const std::vector<Token>& tokens, const SemanticVocabulary& voca
         throw InternalError("semantic tagger returned more labels than tokens");
     }
     for (std::size_t j = 0; j < labels.size(); ++j) {
-        if (!labels[j]) continue;
-        const SemanticLabel label = *labels[j];
-        if (config.disable_temporal &&
-            (label == SemanticLabel::TIME || label == SemanticLabel::DATE)) {
-            continue;
-        }
-        apply(j, label);
+        if (labels[j] && keeps_semantic_label(*labels[j], config)) apply(j, *labels[j]);
     }
 }
 

@@ -53,4 +53,11 @@ struct RoutedPhrase {
 RoutedPhrase route_phrase_stems(std::string_view phrase, const Lexicon& lex,
                                 const SemanticVocabulary& vocab, const NerConfig& config);
 
+// Whether the semantic tagger's `label` is kept under `config`: every label
+// but TIME and DATE when temporal tags are off.
+inline bool keeps_semantic_label(SemanticLabel label, const NerConfig& config) noexcept {
+    return !(config.disable_temporal &&
+             (label == SemanticLabel::TIME || label == SemanticLabel::DATE));
+}
+
 }  // namespace qalamor

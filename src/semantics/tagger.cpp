@@ -1,5 +1,8 @@
 #include "semantics/tagger.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "semantics/shape.hpp"
 #include "semantics/vocabulary.hpp"
 
@@ -8,18 +11,18 @@ namespace qalamor {
 namespace {
 
 // What the word rules see at position `i` of the left-to-right pass: the
-// phrase, the labels given so far, and the word classes of token i.
+// word classes of every token of the phrase, the labels given so far, and the
+// word classes of token i.
 struct Position {
-    std::span<const std::string_view> tokens;
+    std::span<const WordClasses> classes;
     SemanticLabels& labels;
-    const SemanticVocabulary& vocab;
     std::size_t i;
     WordClasses word;
 
     bool has_prev() const { return i > 0; }
-    bool has_next() const { return i + 1 < tokens.size(); }
-    WordClasses prev_word() const { return vocab.classes(tokens[i - 1]); }
-    WordClasses next_word() const { return vocab.classes(tokens[i + 1]); }
+    bool has_next() const { return i + 1 < classes.size(); }
+    WordClasses prev_word() const { return classes[i - 1]; }
+    WordClasses next_word() const { return classes[i + 1]; }
 
     // Whether the neighbour's current label is one of `wanted`.
     template <typename... Labels>
@@ -183,20 +186,31 @@ bool apply_word_rules(Position& p) {
 SemanticLabels tag_semantics(std::span<const std::string_view> tokens,
                              const SemanticVocabulary& vocab) {
     const std::size_t n = tokens.size();
-    SemanticLabels labels;
-    if (n == 0) return labels;
-    labels.reserve(n);
+    if (n == 0) return {};
+    SemanticLabels shapes;
+    shapes.reserve(n);
+    std::vector<WordClasses> classes;
+    classes.reserve(n);
+    for (std::string_view token : tokens) {
+        shapes.push_back(classify_shape(token, vocab));
+        classes.push_back(vocab.classes(token));
+    }
+    return tag_semantics(std::move(shapes), classes);
+}
 
-    // Stage 1: the shape of each token alone.
-    for (std::string_view token : tokens) labels.push_back(classify_shape(token, vocab));
+SemanticLabels tag_semantics(SemanticLabels shapes, std::span<const WordClasses> classes) {
+    const std::size_t n = std::min(shapes.size(), classes.size());
+    // Stage 1, the shape of each token alone, is `shapes`.
+    SemanticLabels labels = std::move(shapes);
+    labels.resize(n);
 
     // Stage 2: the word rules, left to right, on every token still unlabelled
     // that belongs to some word table.
     for (std::size_t i = 0; i < n; ++i) {
         if (labels[i]) continue;
-        const WordClasses word = vocab.classes(tokens[i]);
+        const WordClasses word = classes[i];
         if (word.empty()) continue;
-        Position position{tokens, labels, vocab, i, word};
+        Position position{classes.first(n), labels, i, word};
         apply_word_rules(position);
     }
     return labels;

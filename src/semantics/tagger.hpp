@@ -11,16 +11,20 @@
 #include <vector>
 
 #include "semantics/semantic_label.hpp"
+#include "semantics/vocabulary.hpp"
 
 namespace qalamor {
 
 using SemanticLabels = std::vector<std::optional<SemanticLabel>>;
 
-class SemanticVocabulary;
-
 // Returns exactly one entry per token text, in order; entry i belongs to
 // token i. The word rules read the word tables of `vocab`.
 SemanticLabels tag_semantics(std::span<const std::string_view> tokens,
                              const SemanticVocabulary& vocab);
+
+// The same from what the tagger works out about each token alone, given
+// beforehand: `shapes[i]` is classify_shape of token i and `classes[i]` its
+// word classes in the vocabulary (both of the same length).
+SemanticLabels tag_semantics(SemanticLabels shapes, std::span<const WordClasses> classes);
 
 }  // namespace qalamor

@@ -21,9 +21,34 @@ using unicode::is_numeric_category;
 using unicode::is_white_space;
 
 // Only these four characters split words; other white space is a word character.
-inline bool is_separator(char32_t cp) noexcept {
+constexpr bool is_separator(char32_t cp) noexcept {
     return cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r';
 }
+
+constexpr std::array<bool, 128> word_end_table() noexcept {
+    std::array<bool, 128> table{};
+    for (char32_t cp = 0; cp < 128; ++cp) table[cp] = is_separator(cp) || is_punctuation(cp);
+    return table;
+}
+
+constexpr std::array<bool, 128> kWordEnds = word_end_table();
+
+// is_separator(cp) || is_punctuation(cp), with one test for most characters:
+// past ASCII only «, » and the Arabic comma (U+060C), semicolon (U+061B) and
+// question mark (U+061F) end a run of word characters.
+constexpr bool ends_word(char32_t cp) noexcept {
+    if (cp < 0x80) return kWordEnds[cp];
+    const char32_t arabic = cp - 0x060C;
+    return (cp | 0x10) == 0xBB || (arabic < 0x14 && ((0x88001u >> arabic) & 1) != 0);
+}
+
+constexpr bool ends_word_agrees(char32_t first, char32_t last) noexcept {
+    for (char32_t cp = first; cp < last; ++cp) {
+        if (ends_word(cp) != (is_separator(cp) || is_punctuation(cp))) return false;
+    }
+    return true;
+}
+static_assert(ends_word_agrees(0, 0x1000) && ends_word_agrees(0xFB00, 0x10000));
 
 inline bool is_ascii_letter(char32_t cp) noexcept {
     return (cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z');
@@ -177,44 +202,56 @@ bool clock_rule(std::u32string_view c, std::size_t i) noexcept {
 
 // Decodes `text` into `out`. Returns false if some byte sequence was malformed
 // (decoded as U+FFFD with a byte length that no longer matches the input).
-// Runs of ASCII and of two-byte characters are decoded eight bytes at a time.
+// Runs of ASCII and of two-byte characters are decoded eight bytes at a time,
+// and single ASCII and two-byte characters in line.
 bool decode_checked(std::string_view text, std::u32string& out) {
-    // Valid UTF-8 holds exactly this many code points; malformed bytes can
-    // only add more (a stray continuation byte decodes as one U+FFFD), and
-    // the output grows for those below.
-    out.resize(unicode::code_point_count(text));
+    // Every code point takes at least one byte, malformed ones included (each
+    // U+FFFD stands for one byte or more): the output never outgrows this.
+    const std::size_t size = text.size();
+    out.resize(size);
+    char32_t* const dst = out.data();
     std::size_t written = 0;
     bool exact = true;
     std::size_t pos = 0;
-    const std::size_t size = text.size();
     const char* bytes = text.data();
     while (pos < size) {
-        if (pos + 8 <= size) {
-            char32_t* dst = out.data() + written;
-            const std::size_t room = out.size() - written;
-            if (room >= 8 && unicode::eight_ascii_bytes(bytes + pos)) {
+        const auto lead = static_cast<unsigned char>(bytes[pos]);
+        if (lead < 0x80) {
+            if (pos + 8 <= size && unicode::eight_ascii_bytes(bytes + pos)) {
                 for (std::size_t k = 0; k < 8; ++k)
-                    dst[k] = static_cast<unsigned char>(bytes[pos + k]);
+                    dst[written + k] = static_cast<unsigned char>(bytes[pos + k]);
                 pos += 8;
                 written += 8;
                 continue;
             }
-            if (room >= 4 && unicode::four_two_byte_sequences(bytes + pos)) {
+            dst[written++] = lead;
+            ++pos;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            if (pos + 8 <= size && unicode::four_two_byte_sequences(bytes + pos)) {
                 for (std::size_t k = 0; k < 4; ++k) {
-                    const auto lead = static_cast<unsigned char>(bytes[pos + 2 * k]);
+                    const auto first = static_cast<unsigned char>(bytes[pos + 2 * k]);
                     const auto next = static_cast<unsigned char>(bytes[pos + 2 * k + 1]);
-                    dst[k] = (static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+                    dst[written + k] = (static_cast<char32_t>(first & 0x1F) << 6) | (next & 0x3F);
                 }
                 pos += 8;
                 written += 4;
                 continue;
             }
+            if (pos + 1 < size) {
+                const auto next = static_cast<unsigned char>(bytes[pos + 1]);
+                if ((next & 0xC0) == 0x80) {
+                    dst[written++] = (static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+                    pos += 2;
+                    continue;
+                }
+            }
         }
         const std::size_t before = pos;
         const char32_t cp = unicode::decode_next(text, pos);
         exact &= (pos - before == utf8_length(cp));
-        if (written == out.size()) out.resize(written + (size - pos) + 1);
-        out[written++] = cp;
+        dst[written++] = cp;
     }
     out.resize(written);
     return exact;
@@ -241,14 +278,19 @@ void scan(std::string_view text, std::u32string_view c, Emit&& emit) {
     };
 
     // An e-mail address holds an "@": without one, no word start is tried as one.
-    const bool has_at_sign = c.find(U'@') != std::u32string_view::npos;
+    // (In UTF-8, and in the repaired form of malformed text, the byte of "@"
+    // stands for that character only.)
+    const bool has_at_sign = text.find('@') != std::string_view::npos;
 
     std::size_t i = 0;
     while (i < n) {
         if (!in_word) {
+            // Every web address starts with "h" or "w", every telephone
+            // number with "0" or "+": other starts skip the calls.
+            const char32_t first = c[i];
             std::size_t length = has_at_sign ? email_length(c, i) : 0;
-            if (length == 0) length = web_length(c, i);
-            if (length == 0) length = phone_length(c, i);
+            if (length == 0 && (first == U'h' || first == U'w')) length = web_length(c, i);
+            if (length == 0 && (first == U'0' || first == U'+')) length = phone_length(c, i);
             if (length != 0) {
                 std::size_t bytes = 0;
                 for (std::size_t j = i; j < i + length; ++j) bytes += utf8_length(c[j]);
@@ -277,7 +319,7 @@ void scan(std::string_view text, std::u32string_view c, Emit&& emit) {
             // which the loop above then handles.
             byte += cp_bytes;
             ++i;
-            while (i < n && !is_separator(c[i]) && !is_punctuation(c[i])) {
+            while (i < n && !ends_word(c[i])) {
                 byte += utf8_length(c[i]);
                 ++i;
             }
@@ -293,9 +335,9 @@ void scan(std::string_view text, std::u32string_view c, Emit&& emit) {
 // before the first token is emitted, and `finish()` runs after the last one,
 // while the text the tokens view is still there.
 template <class Start, class Emit, class Finish>
-void decode_and_scan(std::string_view text, Start&& start, Emit&& emit, Finish&& finish) {
+void decode_and_scan(std::string_view text, std::u32string& c, Start&& start, Emit&& emit,
+                     Finish&& finish) {
     if (text.empty()) return;
-    std::u32string c;
     const bool exact = decode_checked(text, c);
     start(c.size());
     if (exact) {
@@ -314,8 +356,15 @@ void decode_and_scan(std::string_view text, Start&& start, Emit&& emit, Finish&&
 
 std::vector<Token> tokenize(std::string_view text) {
     std::vector<Token> tokens;
+    std::u32string code_points;
+    tokenize_into(text, tokens, code_points);
+    return tokens;
+}
+
+void tokenize_into(std::string_view text, std::vector<Token>& tokens, std::u32string& code_points) {
+    tokens.clear();
     decode_and_scan(
-        text,
+        text, code_points,
         [&tokens](std::size_t n) {
             // About one token per four code points, but a long text made of
             // few tokens must not reserve memory in proportion to its length.
@@ -323,10 +372,12 @@ std::vector<Token> tokenize(std::string_view text) {
             tokens.reserve(std::min(n / 4 + 1, kMaxReserved));
         },
         [&tokens](const TokenView& token) {
-            tokens.push_back(Token{std::string(token.text), token.char_offset, token.is_punct});
+            Token& made = tokens.emplace_back();
+            made.text.assign(token.text);
+            made.char_offset = token.char_offset;
+            made.is_punct = token.is_punct;
         },
         [] {});
-    return tokens;
 }
 
 void for_each_token(std::string_view text, void* context, TokenBatchCallback callback) {
@@ -334,8 +385,9 @@ void for_each_token(std::string_view text, void* context, TokenBatchCallback cal
     std::size_t count = 0;
     // The views point into the text scanned, which decode_and_scan keeps
     // alive only while it runs: the last batch is handed over inside it.
+    std::u32string code_points;
     decode_and_scan(
-        text, [](std::size_t) {},
+        text, code_points, [](std::size_t) {},
         [&](const TokenView& token) {
             batch[count++] = token;
             if (count == batch.size()) {

@@ -22,6 +22,11 @@ struct Token {
 
 std::vector<Token> tokenize(std::string_view text);
 
+// The same into `tokens` (emptied first), decoding the text into
+// `code_points`: a caller that tokenizes text after text keeps the memory of
+// both.
+void tokenize_into(std::string_view text, std::vector<Token>& tokens, std::u32string& code_points);
+
 // A token as the scan meets it: the same fields as Token, with the text a view
 // into the text scanned, valid only while the callback that receives it runs.
 struct TokenView {

@@ -15,42 +15,47 @@ namespace {
 // One run of each command, in the order of the functions.
 struct Run {
     Command function;
-    Outcome (*run)(const CommandSettings& settings, std::string_view text);
+    Outcome (*run)(const CommandSettings& settings, std::string_view text, RunMemory* memory);
 };
 
 constexpr Run kRuns[] = {
     {Command::tokenize,
-     [](const CommandSettings&, std::string_view text) -> Outcome { return tokenize(text); }},
+     [](const CommandSettings&, std::string_view text, RunMemory*) -> Outcome {
+         return tokenize(text);
+     }},
     {Command::detect_script,
-     [](const CommandSettings&, std::string_view text) -> Outcome { return detect_script(text); }},
+     [](const CommandSettings&, std::string_view text, RunMemory*) -> Outcome {
+         return detect_script(text);
+     }},
     {Command::normalize_arabic,
-     [](const CommandSettings&, std::string_view text) -> Outcome {
+     [](const CommandSettings&, std::string_view text, RunMemory*) -> Outcome {
          return normalize_arabic(text);
      }},
     {Command::arabizi_to_arabic,
-     [](const CommandSettings& settings, std::string_view text) -> Outcome {
+     [](const CommandSettings& settings, std::string_view text, RunMemory*) -> Outcome {
          const Knowledge& knowledge = settings.knowledge_in_use();
          return arabizi_to_arabic(text, knowledge.arabizi, knowledge.arabizi_reader.get());
      }},
     {Command::normalize,
-     [](const CommandSettings& settings, std::string_view text) -> Outcome {
+     [](const CommandSettings& settings, std::string_view text, RunMemory*) -> Outcome {
          const Knowledge& knowledge = settings.knowledge_in_use();
          return normalize(text, knowledge.arabizi, knowledge.arabizi_reader.get());
      }},
     {Command::lookup,
-     [](const CommandSettings& settings, std::string_view text) -> Outcome {
+     [](const CommandSettings& settings, std::string_view text, RunMemory*) -> Outcome {
          return analyze_word(settings.knowledge_in_use().lexicon, text, false, false);
      }},
     {Command::analyze,
-     [](const CommandSettings& settings, std::string_view text) -> Outcome {
+     [](const CommandSettings& settings, std::string_view text, RunMemory*) -> Outcome {
          return analyze_phrase(text, settings.knowledge_in_use(), settings.mode, settings.fields);
      }},
     {Command::run_ner,
-     [](const CommandSettings& settings, std::string_view text) -> Outcome {
-         return run_ner(text, settings.knowledge_in_use(), settings.config, settings.labels);
+     [](const CommandSettings& settings, std::string_view text, RunMemory* memory) -> Outcome {
+         return run_ner(text, settings.knowledge_in_use(), settings.config, settings.labels,
+                        memory != nullptr ? &memory->tokens(settings) : nullptr);
      }},
     {Command::run_codeswitch,
-     [](const CommandSettings& settings, std::string_view text) -> Outcome {
+     [](const CommandSettings& settings, std::string_view text, RunMemory*) -> Outcome {
          return analyze_codeswitch(text, settings.knowledge_in_use());
      }},
 };
@@ -61,7 +66,20 @@ static_assert(api::one_row_per_function(kRuns), "every command needs its run her
 CommandRunner::CommandRunner(CommandSettings settings) : settings_(std::move(settings)) {}
 
 Outcome CommandRunner::run(std::string_view text) const {
-    return kRuns[static_cast<std::size_t>(settings_.command)].run(settings_, text);
+    return kRuns[static_cast<std::size_t>(settings_.command)].run(settings_, text, nullptr);
+}
+
+Outcome CommandRunner::run(std::string_view text, RunMemory& memory) const {
+    return kRuns[static_cast<std::size_t>(settings_.command)].run(settings_, text, &memory);
+}
+
+RunMemory::RunMemory() = default;
+RunMemory::~RunMemory() = default;
+
+TokenMemo& RunMemory::tokens(const CommandSettings& settings) {
+    if (!tokens_)
+        tokens_ = std::make_unique<TokenMemo>(settings.knowledge_in_use(), settings.config);
+    return *tokens_;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "codeswitch/codeswitch.hpp"
 #include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
+#include "ner/token_memo.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
 #include "results/analyze.hpp"
@@ -54,11 +55,32 @@ struct CommandSettings {
 using Outcome = std::variant<std::vector<Token>, Script, std::string, NormalizeResult,
                              TokenAnalysis, AnalyzeResult, NerResult, CodeSwitchResult>;
 
+// What one thread keeps from one run of a command to the next so that later
+// runs go faster (the recognizer's memory of the words it met, made on first
+// use). Results are the same with it as without. Used by one thread at a
+// time, and with one runner only, which must outlive it.
+class RunMemory {
+  public:
+    RunMemory();
+    ~RunMemory();
+    RunMemory(const RunMemory&) = delete;
+    RunMemory& operator=(const RunMemory&) = delete;
+
+    // The recognizer's memo, made for the knowledge and configuration of
+    // `settings` on first use.
+    TokenMemo& tokens(const CommandSettings& settings);
+
+  private:
+    std::unique_ptr<TokenMemo> tokens_;
+};
+
 // Runs a command on a text; prepared once, then used from any thread.
 class CommandRunner {
   public:
     explicit CommandRunner(CommandSettings settings);
     Outcome run(std::string_view text) const;
+    // The same, keeping what helps the next runs of this thread in `memory`.
+    Outcome run(std::string_view text, RunMemory& memory) const;
     Command command() const noexcept { return settings_.command; }
 
   private:

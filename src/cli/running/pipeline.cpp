@@ -68,6 +68,12 @@ struct Batch {
     }
 };
 
+// What a thread that processes batches keeps from one line to the next.
+struct ThreadState {
+    std::string scratch;  // the decoded text of a JSON line
+    RunMemory memory;     // what helps the next runs of the command
+};
+
 // A batch whose output grew past this (a few lines with very long results)
 // is freed after writing rather than kept for reuse.
 constexpr std::size_t kKeepOutputBytes = std::size_t{16} << 20;
@@ -103,8 +109,8 @@ class Run {
     void start_workers();
     void stop_workers();
     void work();
-    void process(Batch& batch, std::string& scratch) noexcept;
-    void process_lines(Batch& batch, std::string& scratch) const;
+    void process(Batch& batch, ThreadState& state) noexcept;
+    void process_lines(Batch& batch, ThreadState& state) const;
 
     bool read_source(std::uint32_t index);
     bool wait_for_input(int fd);
@@ -132,7 +138,7 @@ class Run {
     std::uint64_t lines_cut_ = 0;  // lines handed to batches so far
     bool stopping_ = false;
     RunResult result_;
-    std::string scratch_;  // for batches processed on this thread
+    ThreadState state_;  // for batches processed on this thread
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;
@@ -147,9 +153,9 @@ class Run {
 // Running out of memory ends the whole run, whichever thread it strikes: the
 // batch is marked, the other workers are told to stop, and the writer then
 // writes nothing more (see write_batch).
-void Run::process(Batch& batch, std::string& scratch) noexcept {
+void Run::process(Batch& batch, ThreadState& state) noexcept {
     try {
-        process_lines(batch, scratch);
+        process_lines(batch, state);
     } catch (const std::bad_alloc&) {
         batch.out_of_memory = true;
         out_of_memory_.store(true);
@@ -157,7 +163,7 @@ void Run::process(Batch& batch, std::string& scratch) noexcept {
     }
 }
 
-void Run::process_lines(Batch& batch, std::string& scratch) const {
+void Run::process_lines(Batch& batch, ThreadState& state) const {
     std::uint64_t position = batch.first_line;
     for (const BatchLine& line : batch.lines) {
         if (abandon_.load() || interrupted()) return;
@@ -170,12 +176,12 @@ void Run::process_lines(Batch& batch, std::string& scratch) const {
                                   std::to_string(settings_.max_line_bytes) + ")"};
         } else {
             const std::string_view raw(batch.input.data() + line.offset, line.size);
-            DecodedLine decoded = decode_line(raw, settings_.json_input, scratch);
+            DecodedLine decoded = decode_line(raw, settings_.json_input, state.scratch);
             if (decoded.fault) {
                 fault = std::move(decoded.fault);
             } else {
                 try {
-                    const Outcome outcome = runner_.run(decoded.text);
+                    const Outcome outcome = runner_.run(decoded.text, state.memory);
                     if (const auto tokens = token_count(outcome)) batch.tokens += *tokens;
                     format_.result(batch.output, position, decoded.text, outcome);
                 } catch (const std::bad_alloc&) {
@@ -238,7 +244,7 @@ void Run::stop_workers() {
 }
 
 void Run::work() {
-    std::string scratch;
+    ThreadState state;
     for (;;) {
         Batch* batch;
         {
@@ -248,7 +254,7 @@ void Run::work() {
             batch = queue_.front();
             queue_.pop_front();
         }
-        process(*batch, scratch);
+        process(*batch, state);
         {
             std::lock_guard lock(mutex_);
             batch->done = true;
@@ -338,7 +344,7 @@ bool Run::cut_batch() {
     batch->first_line = lines_cut_;
     lines_cut_ += batch->lines.size();
     if (workers_.empty()) {
-        process(*batch, scratch_);
+        process(*batch, state_);
         if (interrupted()) return stop(RunEnd::interrupted);
         if (!write_batch(*batch)) return false;
         recycle(std::move(batch));
