@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <span>
 #include <utility>
 
@@ -242,24 +243,22 @@ constexpr std::uint64_t letter_set(const std::u32string_view (&spellings)[N]) no
 #define CONSONANT(...) QALAMOR_UNIT(false, __VA_ARGS__)
 
 // Strips diacritics and the tatweel from an Arabic-script word.
-std::u32string plain_letters(std::string_view text, bool spaces) {
-    std::u32string out;
+void plain_letters(std::string_view text, bool spaces, std::u32string& out) {
+    out.clear();
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t cp = unicode::decode_next(text, pos);
         if ((cp >= 0x064B && cp <= 0x0652) || cp == 0x0640 || cp == 0x0670) continue;
         if (cp == U' ' && !spaces) continue;
         out.push_back(cp);
     }
-    return out;
 }
 
-std::u32string skeleton_of(std::u32string_view letters) {
-    std::u32string out;
+void skeleton_of(std::u32string_view letters, std::u32string& out) {
+    out.clear();
     for (char32_t cp : letters) {
         const char32_t c = letter_class(cp);
         if (c != 0 && (out.empty() || out.back() != c)) out.push_back(c);
     }
-    return out;
 }
 
 bool is_sun(char ch) noexcept {
@@ -1009,51 +1008,76 @@ std::span<const ExtendedArabizi::Candidate> ExtendedArabizi::with_skeleton(
 }
 
 ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
-    // The words by skeleton first, then laid out one skeleton after another.
+    // The words in list order first, each with the number of its skeleton
+    // (held in skeletons_ until the ranges are known); then laid out one
+    // skeleton after another, in list order within each.
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
     struct Word {
-        std::u32string letters;
+        std::uint32_t skeleton;
+        std::uint32_t offset;  // into `pool`
+        std::uint32_t size;
         std::uint32_t known;
+        std::uint32_t before;  // the word before it with its skeleton, or kNone
     };
-    std::vector<std::vector<Word>> groups;
-    std::unordered_map<std::u32string, std::uint32_t, SkeletonHash, std::equal_to<>> group_of;
+    std::vector<Word> words;
+    std::vector<std::uint32_t> last;  // each skeleton's last word, or kNone
+    std::u32string pool;
+    std::u32string letters;
+    std::u32string skeleton;
+    std::u32string text;
+    words.reserve(lists.known_words.size());
     texts_.reserve(lists.known_words.size());
-    std::size_t total = 0;
+    const auto letters_of_word = [&](const Word& w) {
+        return std::u32string_view(pool.data() + w.offset, w.size);
+    };
     for (std::string_view word : lists.known_words) {
         if (std::count(word.begin(), word.end(), ' ') > 1) continue;
-        std::u32string letters = plain_letters(word, false);
+        plain_letters(word, false, letters);
         if (letters.empty() || letters.size() > 38) continue;
-        std::u32string skeleton = skeleton_of(letters);
+        skeleton_of(letters, skeleton);
         if (skeleton.empty()) continue;
-        const auto [at, added] =
-            group_of.try_emplace(std::move(skeleton), static_cast<std::uint32_t>(groups.size()));
-        if (added) groups.emplace_back();
-        std::vector<Word>& group = groups[at->second];
-        bool seen = false;
-        for (const Word& w : group) seen = seen || w.letters == letters;
-        if (seen) continue;
-        total += letters.size();
-        group.push_back({std::move(letters), static_cast<std::uint32_t>(texts_.size())});
-        texts_.push_back(plain_letters(word, true));
-    }
-    letters_.reserve(total);
-    candidates_.reserve(texts_.size());
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        ranges[g].first = static_cast<std::uint32_t>(candidates_.size());
-        for (const Word& w : groups[g]) {
-            std::uint32_t consonants = 0;
-            for (char32_t cp : w.letters) consonants += letter_class(cp) != 0 ? 1 : 0;
-            candidates_.push_back(
-                {letter_set(w.letters), static_cast<std::uint32_t>(letters_.size()),
-                 static_cast<std::uint32_t>(w.letters.size()), consonants, w.known});
-            letters_.append(w.letters);
+        auto at = skeletons_.find(std::u32string_view(skeleton));
+        if (at == skeletons_.end()) {
+            at =
+                skeletons_.emplace(skeleton, std::pair{static_cast<std::uint32_t>(last.size()), 0u})
+                    .first;
+            last.push_back(kNone);
         }
-        ranges[g].second = static_cast<std::uint32_t>(candidates_.size());
+        const std::uint32_t s = at->second.first;
+        bool seen = false;
+        for (std::uint32_t k = last[s]; k != kNone && !seen; k = words[k].before) {
+            seen = letters_of_word(words[k]) == letters;
+        }
+        if (seen) continue;
+        words.push_back({s, static_cast<std::uint32_t>(pool.size()),
+                         static_cast<std::uint32_t>(letters.size()),
+                         static_cast<std::uint32_t>(texts_.size()), last[s]});
+        last[s] = static_cast<std::uint32_t>(words.size() - 1);
+        pool.append(letters);
+        plain_letters(word, true, text);
+        texts_.push_back(text);
     }
-    skeletons_.reserve(group_of.size());
-    for (auto& [skeleton, g] : group_of) skeletons_.emplace(skeleton, ranges[g]);
-    const auto add = [&](const std::vector<std::string_view>& words, Language language) {
-        for (std::string_view word : words) {
+    // Where each skeleton's words start, then the words in their places.
+    std::vector<std::uint32_t> start(last.size() + 1, 0);
+    for (const Word& w : words) ++start[w.skeleton + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<std::uint32_t> place(start.begin(), start.end() - 1);
+    std::vector<const Word*> laid_out(words.size());
+    for (const Word& w : words) laid_out[place[w.skeleton]++] = &w;
+    letters_.reserve(pool.size());
+    candidates_.reserve(words.size());
+    for (const Word* w : laid_out) {
+        const std::u32string_view word_letters = letters_of_word(*w);
+        std::uint32_t consonants = 0;
+        for (char32_t cp : word_letters) consonants += letter_class(cp) != 0 ? 1 : 0;
+        candidates_.push_back({letter_set(word_letters),
+                               static_cast<std::uint32_t>(letters_.size()), w->size, consonants,
+                               w->known});
+        letters_.append(word_letters);
+    }
+    for (auto& [key, range] : skeletons_) range = {start[range.first], start[range.first + 1]};
+    const auto add = [&](const std::vector<std::string_view>& list, Language language) {
+        for (std::string_view word : list) {
             std::string key(word);
             for (char& ch : key) {
                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -1067,8 +1091,11 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
 }
 
 bool ExtendedArabizi::knows(std::string_view word) const {
-    const std::u32string letters = plain_letters(word, false);
-    for (const Candidate& candidate : with_skeleton(skeleton_of(letters))) {
+    std::u32string letters;
+    std::u32string skeleton;
+    plain_letters(word, false, letters);
+    skeleton_of(letters, skeleton);
+    for (const Candidate& candidate : with_skeleton(skeleton)) {
         if (letters_of(candidate) == letters) return true;
     }
     return false;
