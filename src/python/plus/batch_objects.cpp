@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,17 +117,33 @@ struct TableObject {
     PyObject_HEAD std::shared_ptr<const batch::TableData>* table;
 };
 
+// Releases and frees the Arrow structure of a capsule named `name`, unless a
+// consumer took it (and set its release to null).
+template <typename Structure>
+bool release_structure(PyObject* capsule, const char* name) {
+    if (!PyCapsule_IsValid(capsule, name)) return false;
+    auto* structure = static_cast<Structure*>(PyCapsule_GetPointer(capsule, name));
+    if (structure->release != nullptr) structure->release(structure);
+    delete structure;
+    return true;
+}
+
 void capsule_release(PyObject* capsule) {
-    if (PyCapsule_IsValid(capsule, "arrow_array_stream")) {
-        auto* stream =
-            static_cast<ArrowArrayStream*>(PyCapsule_GetPointer(capsule, "arrow_array_stream"));
-        if (stream->release != nullptr) stream->release(stream);
-        delete stream;
-    } else if (PyCapsule_IsValid(capsule, "arrow_schema")) {
-        auto* schema = static_cast<ArrowSchema*>(PyCapsule_GetPointer(capsule, "arrow_schema"));
-        if (schema->release != nullptr) schema->release(schema);
-        delete schema;
+    if (!release_structure<ArrowArrayStream>(capsule, "arrow_array_stream")) {
+        release_structure<ArrowSchema>(capsule, "arrow_schema");
     }
+}
+
+// A capsule that owns `structure` from now on.
+template <typename Structure>
+Ref capsule_of(std::unique_ptr<Structure> structure, const char* name) {
+    Ref capsule = Ref::steal(PyCapsule_New(structure.get(), name, capsule_release));
+    if (!capsule) {
+        structure->release(structure.get());
+        throw_pending();
+    }
+    structure.release();
+    return capsule;
 }
 
 const batch::TableData& table_of(PyObject* self) {
@@ -140,14 +157,7 @@ PyObject* table_stream(PyObject* self, PyObject* const*, Py_ssize_t nargs) {
         if (nargs > 1) raise(PyExc_TypeError, "__arrow_c_stream__() takes at most 1 argument");
         auto stream = std::make_unique<ArrowArrayStream>();
         batch::export_stream(*reinterpret_cast<TableObject*>(self)->table, stream.get());
-        Ref capsule =
-            Ref::steal(PyCapsule_New(stream.get(), "arrow_array_stream", capsule_release));
-        if (!capsule) {
-            stream->release(stream.get());
-            throw_pending();
-        }
-        stream.release();
-        return capsule;
+        return capsule_of(std::move(stream), "arrow_array_stream");
     });
 }
 
@@ -155,13 +165,7 @@ PyObject* table_schema(PyObject* self, PyObject*) {
     return call_entry([&]() -> Ref {
         auto schema = std::make_unique<ArrowSchema>();
         batch::export_schema(table_of(self), schema.get());
-        Ref capsule = Ref::steal(PyCapsule_New(schema.get(), "arrow_schema", capsule_release));
-        if (!capsule) {
-            schema->release(schema.get());
-            throw_pending();
-        }
-        schema.release();
-        return capsule;
+        return capsule_of(std::move(schema), "arrow_schema");
     });
 }
 
