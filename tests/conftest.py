@@ -6,6 +6,19 @@ import pytest
 CORPUS_DIR = Path(__file__).resolve().parent.parent.parent / "shared" / "corpus"
 SANITIZED = os.environ.get("QALAMOR_SANITIZER_RUN") == "1"
 
+# The nine functions of qalamor, which qalamor_plus and the tool offer too.
+FUNCTIONS = (
+    "tokenize",
+    "detect_script",
+    "normalize_arabic",
+    "arabizi_to_arabic",
+    "normalize",
+    "lookup",
+    "analyze",
+    "run_ner",
+    "run_codeswitch",
+)
+
 
 def corpus_lines(limit=None):
     """Lines of the real Darija corpus next to the repository, if present."""

@@ -14,19 +14,7 @@ import pytest
 import qalamor
 from qalamor_plus import Pipeline, ResultTable, UnknownNameError
 
-from conftest import corpus_lines
-
-FUNCTIONS = [
-    "tokenize",
-    "detect_script",
-    "normalize_arabic",
-    "arabizi_to_arabic",
-    "normalize",
-    "lookup",
-    "analyze",
-    "run_ner",
-    "run_codeswitch",
-]
+from conftest import FUNCTIONS, corpus_lines
 
 # Texts that matter at the edges besides the corpus: empty, blank, one
 # punctuation mark, digits, emoji, both scripts, a long line.

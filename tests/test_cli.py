@@ -20,7 +20,7 @@ from pathlib import Path
 
 import pytest
 import qalamor
-from conftest import CORPUS_DIR, SANITIZED
+from conftest import CORPUS_DIR, FUNCTIONS, SANITIZED
 
 BOM = b"\xef\xbb\xbf"
 
@@ -856,17 +856,7 @@ def test_help_and_version():
     assert general.returncode == 0
     text = general.stdout.decode()
     assert text.startswith("usage: qalamor COMMAND [options] [FILE ...]")
-    for name in (
-        "tokenize",
-        "detect_script",
-        "normalize_arabic",
-        "arabizi_to_arabic",
-        "normalize",
-        "lookup",
-        "analyze",
-        "run_ner",
-        "run_codeswitch",
-    ):
+    for name in FUNCTIONS:
         assert f"\n  {name} " in text
         own = run([name, "--help"])
         assert own.returncode == 0

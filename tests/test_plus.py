@@ -20,17 +20,7 @@ import qalamor
 import qalamor_plus
 from qalamor_plus import KnowledgeError, Pipeline, UnknownNameError, _native
 
-FUNCTIONS = [
-    "tokenize",
-    "detect_script",
-    "normalize_arabic",
-    "arabizi_to_arabic",
-    "normalize",
-    "lookup",
-    "analyze",
-    "run_ner",
-    "run_codeswitch",
-]
+from conftest import FUNCTIONS
 
 
 def outcome(call, *args, **kwargs):
