@@ -138,6 +138,21 @@ def test_words_read_on_several_threads_read_as_on_one(corpus):
     assert readings[1] == readings[0]
 
 
+def test_words_read_again_after_the_memory_of_readings_fills_read_the_same(extended):
+    # More distinct words than the reader keeps, so its memory of them fills
+    # and starts again; then the first words again, and a token too long to
+    # be kept.
+    consonants, vowels = "bdfghjklmnqrstwyz379", "aeiou"
+    words = [
+        a + v + b + w + c for a in consonants for v in vowels for b in consonants for w in vowels for c in consonants
+    ][:40_000]
+    first = [extended.arabizi_to_arabic(word) for word in words]
+    assert [extended.arabizi_to_arabic(word) for word in words[:2000]] == first[:2000]
+    assert [extended.arabizi_to_arabic(word) for word in words[-2000:]] == first[-2000:]
+    long_token = "bezzaf" * 60
+    assert extended.arabizi_to_arabic(long_token) == extended.arabizi_to_arabic(long_token)
+
+
 # ------------------------------------------------------------ code switching
 
 

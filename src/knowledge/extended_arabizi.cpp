@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 #include <span>
+#include <tuple>
 #include <utility>
 
 #include "normalize/arabic.hpp"
@@ -571,13 +572,18 @@ void append_default(const std::vector<Unit>& units, std::u32string& out) {
 
 constexpr unsigned kNoMatch = std::numeric_limits<unsigned>::max();
 
-// The most words the reader keeps the reading of.
+// The most words the reader keeps the reading of, in twice as many slots,
+// and the most bytes of their text.
 constexpr std::size_t kCacheSize = 1 << 15;
+constexpr std::size_t kCacheSlots = 2 * kCacheSize;
+constexpr std::size_t kCacheText = std::size_t{16} << 20;
+// Longer tokens (and readings) are read each time.
+constexpr std::size_t kCachedToken = 256;
 
 // The fewest departures from the usual spellings with which `units` spell
 // `word`, or kNoMatch. A consonant written twice in the word (with or
 // without a shadda) may stand for one unit.
-unsigned match_cost(const std::vector<Unit>& units, std::u32string_view word, unsigned limit) {
+unsigned match_cost(const std::vector<Unit>& units, std::u16string_view word, unsigned limit) {
     const std::size_t n = word.size();
     std::array<unsigned, 40> cost;
     std::array<unsigned, 40> next;
@@ -875,21 +881,21 @@ class WordReading {
         for (const ExtendedArabizi::Candidate& candidate : bucket) {
             if (candidate.size < shortest || candidate.size > longest) continue;
             if ((candidate.letter_set & ~writable) != 0) continue;
+            const unsigned others = candidate.size - candidate.consonants;
             if (candidate.consonants < fewest_consonants ||
-                candidate.consonants > most_consonants ||
-                candidate.size - candidate.consonants < fewest_others ||
-                candidate.size - candidate.consonants > most_others) {
+                candidate.consonants > most_consonants || others < fewest_others ||
+                others > most_others) {
                 continue;
             }
-            const std::u32string_view letters = reader_.letters_of(candidate);
-            if ((letter_bit(letters.front()) & first_letters) == 0 ||
-                (letter_bit(letters.back()) & last_letters) == 0) {
+            if (((first_letters >> candidate.first) & 1) == 0 ||
+                ((last_letters >> candidate.last) & 1) == 0) {
                 continue;
             }
-            const unsigned cost = match_cost(units_, letters, std::min(best, limit));
+            const unsigned cost =
+                match_cost(units_, reader_.letters_of(candidate), std::min(best, limit));
             if (cost < best) {
                 best = cost;
-                best_word = reader_.known_text(candidate.known);
+                best_word = reader_.known_text(candidate);
             }
         }
         if (best == kNoMatch) return false;
@@ -997,13 +1003,53 @@ class WordReading {
     unsigned affixes_ = 0;  // the proclitics split off on the way to the current split
 };
 
+// A skeleton of up to ten Arabic letters packed six bits a letter, or 0
+// when it has more letters or one from outside the table.
+std::uint64_t packed_skeleton(std::u32string_view skeleton) noexcept {
+    if (skeleton.size() > 10) return 0;
+    std::uint64_t key = 0;
+    for (char32_t cp : skeleton) {
+        std::uint64_t code = 0;
+        if (cp >= 0x0621 && cp <= 0x064A) {
+            code = cp - 0x0620;
+        } else if (cp == U'ڤ') {
+            code = 43;
+        } else if (cp == U'پ') {
+            code = 44;
+        } else {
+            return 0;
+        }
+        key = (key << 6) | code;
+    }
+    return key;
+}
+
+std::size_t skeleton_slot(std::uint64_t key, int shift) noexcept {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift);
+}
+
 }  // namespace
 
 std::span<const ExtendedArabizi::Candidate> ExtendedArabizi::with_skeleton(
     std::u32string_view skeleton) const {
-    const auto found = skeletons_.find(skeleton);
-    if (found == skeletons_.end()) return {};
-    const auto [first, last] = found->second;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    if (const std::uint64_t key = packed_skeleton(skeleton); key != 0) {
+        const std::size_t mask = skeleton_slots_.size() - 1;
+        for (std::size_t at = skeleton_slot(key, skeleton_shift_);; at = (at + 1) & mask) {
+            const SkeletonSlot& slot = skeleton_slots_[at];
+            if (slot.key == 0) return {};
+            if (slot.key == key) {
+                first = slot.first;
+                last = slot.last;
+                break;
+            }
+        }
+    } else {
+        const auto found = skeletons_.find(skeleton);
+        if (found == skeletons_.end()) return {};
+        std::tie(first, last) = found->second;
+    }
     return std::span<const Candidate>(candidates_.data() + first, last - first);
 }
 
@@ -1016,17 +1062,18 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
         std::uint32_t skeleton;
         std::uint32_t offset;  // into `pool`
         std::uint32_t size;
-        std::uint32_t known;
+        std::uint32_t text;    // into `texts`
         std::uint32_t before;  // the word before it with its skeleton, or kNone
     };
     std::vector<Word> words;
     std::vector<std::uint32_t> last;  // each skeleton's last word, or kNone
     std::u32string pool;
+    std::vector<std::u32string> texts;
     std::u32string letters;
     std::u32string skeleton;
     std::u32string text;
     words.reserve(lists.known_words.size());
-    texts_.reserve(lists.known_words.size());
+    texts.reserve(lists.known_words.size());
     const auto letters_of_word = [&](const Word& w) {
         return std::u32string_view(pool.data() + w.offset, w.size);
     };
@@ -1034,6 +1081,10 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
         if (std::count(word.begin(), word.end(), ' ') > 1) continue;
         plain_letters(word, false, letters);
         if (letters.empty() || letters.size() > 38) continue;
+        // No spelling writes a letter outside the Basic Multilingual Plane.
+        if (std::any_of(letters.begin(), letters.end(), [](char32_t cp) { return cp > 0xFFFF; })) {
+            continue;
+        }
         skeleton_of(letters, skeleton);
         if (skeleton.empty()) continue;
         auto at = skeletons_.find(std::u32string_view(skeleton));
@@ -1051,31 +1102,53 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
         if (seen) continue;
         words.push_back({s, static_cast<std::uint32_t>(pool.size()),
                          static_cast<std::uint32_t>(letters.size()),
-                         static_cast<std::uint32_t>(texts_.size()), last[s]});
+                         static_cast<std::uint32_t>(texts.size()), last[s]});
         last[s] = static_cast<std::uint32_t>(words.size() - 1);
         pool.append(letters);
         plain_letters(word, true, text);
-        texts_.push_back(text);
+        texts.push_back(text);
     }
     // Where each skeleton's words start, then the words in their places.
     std::vector<std::uint32_t> start(last.size() + 1, 0);
     for (const Word& w : words) ++start[w.skeleton + 1];
     std::partial_sum(start.begin(), start.end(), start.begin());
     std::vector<std::uint32_t> place(start.begin(), start.end() - 1);
-    std::vector<const Word*> laid_out(words.size());
-    for (const Word& w : words) laid_out[place[w.skeleton]++] = &w;
+    std::vector<Word*> laid_out(words.size());
+    for (Word& w : words) laid_out[place[w.skeleton]++] = &w;
     letters_.reserve(pool.size());
     candidates_.reserve(words.size());
-    for (const Word* w : laid_out) {
+    texts_.reserve(words.size());
+    const auto bit_number = [](char32_t cp) {
+        return static_cast<std::uint8_t>(std::countr_zero(letter_bit(cp)));
+    };
+    for (Word* w : laid_out) {
         const std::u32string_view word_letters = letters_of_word(*w);
-        std::uint32_t consonants = 0;
+        std::uint8_t consonants = 0;
         for (char32_t cp : word_letters) consonants += letter_class(cp) != 0 ? 1 : 0;
         candidates_.push_back({letter_set(word_letters),
-                               static_cast<std::uint32_t>(letters_.size()), w->size, consonants,
-                               w->known});
-        letters_.append(word_letters);
+                               static_cast<std::uint32_t>(letters_.size()),
+                               static_cast<std::uint8_t>(w->size), consonants,
+                               bit_number(word_letters.front()), bit_number(word_letters.back())});
+        for (char32_t cp : word_letters) letters_.push_back(static_cast<char16_t>(cp));
+        texts_.push_back(std::move(texts[w->text]));
     }
     for (auto& [key, range] : skeletons_) range = {start[range.first], start[range.first + 1]};
+    // The packable skeletons move to the table, at most half full.
+    std::size_t slots = 16;
+    while (slots < 2 * skeletons_.size()) slots *= 2;
+    skeleton_slots_.assign(slots, SkeletonSlot{});
+    skeleton_shift_ = 64 - std::countr_zero(slots);
+    for (auto it = skeletons_.begin(); it != skeletons_.end();) {
+        const std::uint64_t key = packed_skeleton(it->first);
+        if (key == 0) {
+            ++it;
+            continue;
+        }
+        std::size_t at = skeleton_slot(key, skeleton_shift_);
+        while (skeleton_slots_[at].key != 0) at = (at + 1) & (slots - 1);
+        skeleton_slots_[at] = {key, it->second.first, it->second.second};
+        it = skeletons_.erase(it);
+    }
     const auto add = [&](const std::vector<std::string_view>& list, Language language) {
         for (std::string_view word : list) {
             std::string key(word);
@@ -1096,21 +1169,60 @@ bool ExtendedArabizi::knows(std::string_view word) const {
     plain_letters(word, false, letters);
     skeleton_of(letters, skeleton);
     for (const Candidate& candidate : with_skeleton(skeleton)) {
-        if (letters_of(candidate) == letters) return true;
+        const std::u16string_view known = letters_of(candidate);
+        if (std::equal(known.begin(), known.end(), letters.begin(), letters.end())) return true;
     }
     return false;
 }
 
+std::uint64_t ReadingCache::hash(std::string_view token) noexcept {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (char ch : token) h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3u;
+    return h ^ (h >> 32);
+}
+
+std::optional<std::string_view> ReadingCache::find(std::string_view token,
+                                                   std::uint64_t hash) const {
+    if (slots_.empty()) return std::nullopt;
+    const auto short_hash = static_cast<std::uint32_t>(hash);
+    for (std::size_t at = hash & (kCacheSlots - 1);; at = (at + 1) & (kCacheSlots - 1)) {
+        const Slot& slot = slots_[at];
+        if (slot.token_size == 0) return std::nullopt;
+        if (slot.hash == short_hash && slot.token_size == token.size() &&
+            std::string_view(text_).substr(slot.offset, slot.token_size) == token) {
+            return std::string_view(text_).substr(slot.offset + slot.token_size, slot.reading_size);
+        }
+    }
+}
+
+void ReadingCache::insert(std::string_view token, std::uint64_t hash, std::string_view reading) {
+    if (token.empty() || token.size() > kCachedToken || reading.size() > 4 * kCachedToken) return;
+    if (find(token, hash)) return;
+    if (slots_.empty() || size_ >= kCacheSize ||
+        text_.size() + token.size() + reading.size() > kCacheText) {
+        slots_.assign(kCacheSlots, Slot{});
+        text_.clear();
+        size_ = 0;
+    }
+    std::size_t at = hash & (kCacheSlots - 1);
+    while (slots_[at].token_size != 0) at = (at + 1) & (kCacheSlots - 1);
+    slots_[at] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(text_.size()),
+                  static_cast<std::uint16_t>(token.size()),
+                  static_cast<std::uint16_t>(reading.size())};
+    text_.append(token);
+    text_.append(reading);
+    ++size_;
+}
+
 std::string ExtendedArabizi::word(std::string_view token) const {
+    const std::uint64_t hash = ReadingCache::hash(token);
     {
         const std::lock_guard<std::mutex> lock(cache_mutex_);
-        const auto found = cache_.find(token);
-        if (found != cache_.end()) return found->second;
+        if (const auto found = cache_.find(token, hash)) return std::string(*found);
     }
     std::string reading = read_word(token);
     const std::lock_guard<std::mutex> lock(cache_mutex_);
-    if (cache_.size() >= kCacheSize) cache_.clear();
-    cache_.emplace(token, reading);
+    cache_.insert(token, hash, reading);
     return reading;
 }
 

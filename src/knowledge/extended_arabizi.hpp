@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,29 @@ struct ExtendedArabiziLists {
     std::vector<std::string_view> spanish;
 };
 
+// Words already read, with their readings: open-addressed slots over one
+// buffer of text, emptied when full. Its owner locks it.
+class ReadingCache {
+  public:
+    static std::uint64_t hash(std::string_view token) noexcept;
+    // The reading of `token` (whose hash is `hash`), if it is here; valid
+    // until the next insert.
+    std::optional<std::string_view> find(std::string_view token, std::uint64_t hash) const;
+    // Keeps the reading, unless the token or reading is too long to.
+    void insert(std::string_view token, std::uint64_t hash, std::string_view reading);
+
+  private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t offset = 0;      // into text_: the token, then its reading
+        std::uint16_t token_size = 0;  // 0 for an empty slot
+        std::uint16_t reading_size = 0;
+    };
+    std::vector<Slot> slots_;  // made at the first insert
+    std::string text_;
+    std::size_t size_ = 0;
+};
+
 class ExtendedArabizi final : public ArabiziReader {
   public:
     // The views of `lists` must outlive the reader.
@@ -45,32 +69,37 @@ class ExtendedArabizi final : public ArabiziReader {
     std::size_t foreign_size() const noexcept { return foreign_.size(); }
 
     // A known word as the search compares it: its letters without
-    // diacritics and spaces, kept together with those of the other words of
-    // its skeleton, and which letters it holds.
+    // diacritics and spaces (all in the Basic Multilingual Plane), kept
+    // together with those of the other words of its skeleton, which letters
+    // it holds, and its first and last letter (letter_bit's bit numbers).
+    // Sixteen bytes, so that a skeleton's words take few cache lines.
     struct Candidate {
         std::uint64_t letter_set;  // one bit per letter (letter_bit)
         std::uint32_t offset;      // into the letters of all known words
-        std::uint32_t size;
-        std::uint32_t consonants;  // its letters in the skeleton
-        std::uint32_t known;       // index of the word as written
+        std::uint8_t size;
+        std::uint8_t consonants;  // its letters in the skeleton
+        std::uint8_t first;
+        std::uint8_t last;
     };
 
     // The known words with this consonant skeleton, in list order.
     std::span<const Candidate> with_skeleton(std::u32string_view skeleton) const;
-    std::u32string_view letters_of(const Candidate& candidate) const noexcept {
-        return std::u32string_view(letters_.data() + candidate.offset, candidate.size);
+    std::u16string_view letters_of(const Candidate& candidate) const noexcept {
+        return std::u16string_view(letters_.data() + candidate.offset, candidate.size);
     }
     // The word as it is written out (a name may have two words).
-    const std::u32string& known_text(std::uint32_t k) const noexcept { return texts_[k]; }
+    const std::u32string& known_text(const Candidate& candidate) const noexcept {
+        return texts_[static_cast<std::size_t>(&candidate - candidates_.data())];
+    }
 
   private:
     std::string read_word(std::string_view token) const;
 
-    // The known words as written, without diacritics.
-    std::vector<std::u32string> texts_;
     // The letters of every known word, one after another, each skeleton's
-    // words together; candidates_ in the same order.
-    std::u32string letters_;
+    // words together; candidates_ in the same order, and texts_ too: the
+    // words as written, without diacritics.
+    std::u16string letters_;
+    std::vector<std::u32string> texts_;
     std::vector<Candidate> candidates_;
     struct SkeletonHash {
         using is_transparent = void;
@@ -81,7 +110,16 @@ class ExtendedArabizi final : public ArabiziReader {
             return static_cast<std::size_t>(h ^ (h >> 29));
         }
     };
-    // Consonant skeleton -> [first, last) of its words in candidates_.
+    // Consonant skeleton -> [first, last) of its words in candidates_: the
+    // skeletons that pack into 64 bits (nearly all) in an open-addressed
+    // table, so that finding one reads one slot; the others in a map.
+    struct SkeletonSlot {
+        std::uint64_t key = 0;  // the packed skeleton; 0 for an empty slot
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+    };
+    std::vector<SkeletonSlot> skeleton_slots_;  // a power of two of them
+    int skeleton_shift_ = 64;
     std::unordered_map<std::u32string, std::pair<std::uint32_t, std::uint32_t>, SkeletonHash,
                        std::equal_to<>>
         skeletons_;
@@ -94,9 +132,9 @@ class ExtendedArabizi final : public ArabiziReader {
     std::unordered_map<std::string, Language, TextHash, std::equal_to<>> foreign_;
 
     // Words already read, with their reading: the words of a text repeat
-    // much, and reading one weighs several spellings. Emptied when full.
+    // much, and reading one weighs several spellings.
     mutable std::mutex cache_mutex_;
-    mutable std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> cache_;
+    mutable ReadingCache cache_;
 };
 
 }  // namespace qalamor
