@@ -8,7 +8,6 @@
 #include <limits>
 #include <numeric>
 #include <span>
-#include <tuple>
 #include <utility>
 
 #include "normalize/arabic.hpp"
@@ -140,11 +139,31 @@ constexpr char32_t letter_class(char32_t cp) noexcept {
     return cp;
 }
 
+// A letter of the skeleton in six bits (1 to 44), or 0 for one outside the
+// table; skeletons of up to kPackedClasses such letters pack into 64 bits.
+constexpr std::size_t kPackedClasses = 10;
+constexpr std::uint64_t skeleton_code(char32_t cp) noexcept {
+    if (cp >= 0x0621 && cp <= 0x064A) return cp - 0x0620;
+    if (cp == U'ڤ') return 43;
+    if (cp == U'پ') return 44;
+    return 0;
+}
+
+// One spelling of a unit as the search compares it: its one or two letters
+// in the low and high 16 bits, and the bits that count.
+struct Packed {
+    std::uint32_t letters = 0;
+    std::uint32_t mask = 0;
+    std::uint8_t size = 0;
+};
+
 // One sound of the word with the Arabic spellings it may have, the usual one
 // first. A unit whose spellings are all vowel letters or hamzas has no place
-// in the consonant skeleton.
+// in the consonant skeleton. Each unit is a constant of its own (the
+// QALAMOR_UNIT macro below); a word's units are pointers to them.
 struct Unit {
     const std::u32string_view* spellings = nullptr;  // a static table
+    const Packed* packed = nullptr;                  // the same spellings, packed
     std::uint8_t count = 0;
     bool vowel = false;
     bool cheap = false;  // another spelling costs the least
@@ -159,6 +178,12 @@ struct Unit {
     std::uint8_t shortest = 0;
     std::uint8_t longest = 0;
     std::uint64_t letters = 0;  // the letters of its spellings (letter_bit)
+    // The first and the last letters of its spellings, and whether one of
+    // them is empty.
+    std::uint64_t firsts = 0;
+    std::uint64_t lasts = 0;
+    bool can_vanish = false;
+    char32_t klass = 0;  // a consonant unit's class in the skeleton, or 0
 };
 
 struct LetterCounts {
@@ -223,25 +248,74 @@ constexpr std::uint64_t letter_set(const std::u32string_view (&spellings)[N]) no
     return set;
 }
 
-// A unit of the spellings given, kept in a table of their own.
-#define QALAMOR_UNIT(vowel_unit, ...)                                         \
-    ([]() noexcept {                                                          \
-        static constexpr std::u32string_view spellings[] = {__VA_ARGS__};     \
-        constexpr LetterCounts counts = letter_counts(spellings, vowel_unit); \
-        return Unit{spellings,                                                \
-                    static_cast<std::uint8_t>(std::size(spellings)),          \
-                    vowel_unit,                                               \
-                    false,                                                    \
-                    counts.fewest_consonants,                                 \
-                    counts.most_consonants,                                   \
-                    counts.fewest_others,                                     \
-                    counts.most_others,                                       \
-                    counts.shortest,                                          \
-                    counts.longest,                                           \
-                    letter_set(spellings)};                                   \
+// Whether the spellings pack: one or two letters of the Basic Multilingual
+// Plane each (or none), and a consonant unit's usual spelling one letter.
+template <std::size_t N>
+constexpr bool spellings_pack(const std::u32string_view (&spellings)[N], bool vowel) noexcept {
+    for (std::u32string_view s : spellings) {
+        if (s.size() > 2) return false;
+        for (char32_t cp : s) {
+            if (cp == 0 || cp > 0xFFFF) return false;
+        }
+    }
+    return vowel || spellings[0].size() == 1;
+}
+
+template <std::size_t N>
+constexpr std::array<Packed, N> packed_spellings(
+    const std::u32string_view (&spellings)[N]) noexcept {
+    std::array<Packed, N> out{};
+    for (std::size_t k = 0; k < N; ++k) {
+        const std::u32string_view s = spellings[k];
+        out[k].size = static_cast<std::uint8_t>(s.size());
+        for (std::size_t c = 0; c < s.size(); ++c) {
+            out[k].letters |= static_cast<std::uint32_t>(s[c]) << (16 * c);
+            out[k].mask |= std::uint32_t{0xFFFF} << (16 * c);
+        }
+    }
+    return out;
+}
+
+template <std::size_t N>
+constexpr Unit make_unit(const std::u32string_view (&spellings)[N], const Packed* packed,
+                         bool vowel, bool cheap) noexcept {
+    const LetterCounts counts = letter_counts(spellings, vowel);
+    Unit unit;
+    unit.spellings = spellings;
+    unit.packed = packed;
+    unit.count = static_cast<std::uint8_t>(N);
+    unit.vowel = vowel;
+    unit.cheap = cheap;
+    unit.fewest_consonants = counts.fewest_consonants;
+    unit.most_consonants = counts.most_consonants;
+    unit.fewest_others = counts.fewest_others;
+    unit.most_others = counts.most_others;
+    unit.shortest = counts.shortest;
+    unit.longest = counts.longest;
+    unit.letters = letter_set(spellings);
+    for (std::u32string_view s : spellings) {
+        if (s.empty()) {
+            unit.can_vanish = true;
+        } else {
+            unit.firsts |= letter_bit(s.front());
+            unit.lasts |= letter_bit(s.back());
+        }
+    }
+    unit.klass = vowel ? 0 : letter_class(spellings[0][0]);
+    return unit;
+}
+
+// A unit of the spellings given, kept with them in constants of their own.
+#define QALAMOR_UNIT(vowel_unit, cheap_unit, ...)                                                 \
+    ([]() noexcept -> const Unit* {                                                               \
+        static constexpr std::u32string_view spellings[] = {__VA_ARGS__};                         \
+        static_assert(spellings_pack(spellings, vowel_unit));                                     \
+        static constexpr std::array packed = packed_spellings(spellings);                         \
+        static constexpr Unit unit = make_unit(spellings, packed.data(), vowel_unit, cheap_unit); \
+        return &unit;                                                                             \
     }())
-#define VOWEL(...) QALAMOR_UNIT(true, __VA_ARGS__)
-#define CONSONANT(...) QALAMOR_UNIT(false, __VA_ARGS__)
+#define VOWEL(...) QALAMOR_UNIT(true, false, __VA_ARGS__)
+#define CONSONANT(...) QALAMOR_UNIT(false, false, __VA_ARGS__)
 
 // Strips diacritics and the tatweel from an Arabic-script word.
 void plain_letters(std::string_view text, bool spaces, std::u32string& out) {
@@ -311,7 +385,7 @@ bool closed(const std::vector<Letter>& w, std::size_t at, std::size_t end) {
 // verb prefix (its final "a" is then alef). `cased` that the word mixes
 // capitals and small letters (capital t s d z are then emphatic).
 void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end, bool verb,
-                bool cased, std::vector<Unit>& units) {
+                bool cased, std::vector<const Unit*>& units) {
     units.clear();
     // Whether the word has a vowel before its last letter: a word without
     // one (mcha, bgha, hna) ends in alef.
@@ -555,19 +629,19 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
     }
 }
 
-void units_skeleton(const std::vector<Unit>& units, std::u32string& out) {
+void units_skeleton(const std::vector<const Unit*>& units, std::u32string& out) {
     out.clear();
-    for (const Unit& u : units) {
-        if (u.vowel) continue;
-        for (char32_t cp : u.spellings[0]) {
+    for (const Unit* u : units) {
+        if (u->vowel) continue;
+        for (char32_t cp : u->spellings[0]) {
             const char32_t c = letter_class(cp);
             if (c != 0 && (out.empty() || out.back() != c)) out.push_back(c);
         }
     }
 }
 
-void append_default(const std::vector<Unit>& units, std::u32string& out) {
-    for (const Unit& u : units) out.append(u.spellings[0]);
+void append_default(const std::vector<const Unit*>& units, std::u32string& out) {
+    for (const Unit* u : units) out.append(u->spellings[0]);
 }
 
 constexpr unsigned kNoMatch = std::numeric_limits<unsigned>::max();
@@ -582,8 +656,10 @@ constexpr std::size_t kCachedToken = 256;
 
 // The fewest departures from the usual spellings with which `units` spell
 // `word`, or kNoMatch. A consonant written twice in the word (with or
-// without a shadda) may stand for one unit.
-unsigned match_cost(const std::vector<Unit>& units, std::u16string_view word, unsigned limit) {
+// without a shadda) may stand for one unit. The two letters after the word
+// must be readable (the known words' letters end with two zeros).
+unsigned match_cost(const std::vector<const Unit*>& units, std::u16string_view word,
+                    unsigned limit) {
     const std::size_t n = word.size();
     std::array<unsigned, 40> cost;
     std::array<unsigned, 40> next;
@@ -591,27 +667,27 @@ unsigned match_cost(const std::vector<Unit>& units, std::u16string_view word, un
     cost[0] = 0;
     // The positions reached, one bit each.
     std::uint64_t reached = 1;
-    for (const Unit& u : units) {
+    for (const Unit* u : units) {
         std::uint64_t reached_next = 0;
         for (std::uint64_t bits = reached; bits != 0; bits &= bits - 1) {
             const auto pos = static_cast<std::size_t>(std::countr_zero(bits));
             if (cost[pos] >= limit) continue;
-            for (std::uint8_t k = 0; k < u.count; ++k) {
-                const std::u32string_view s = u.spellings[k];
-                const std::size_t size = s.size();
+            const std::uint32_t pair =
+                word.data()[pos] | (static_cast<std::uint32_t>(word.data()[pos + 1]) << 16);
+            for (std::uint8_t k = 0; k < u->count; ++k) {
+                const Packed& spelling = u->packed[k];
+                if ((pair & spelling.mask) != spelling.letters) continue;
+                const std::size_t size = spelling.size;
                 if (size > n - pos) continue;
-                bool same = true;
-                for (std::size_t c = 0; c < size && same; ++c) same = word[pos + c] == s[c];
-                if (!same) continue;
                 // Another vowel costs less than another consonant.
-                const unsigned c = cost[pos] + (k == 0 ? 0 : u.cheap ? 1 : u.vowel ? 2 : 4);
+                const unsigned c = cost[pos] + (k == 0 ? 0 : u->cheap ? 1 : u->vowel ? 2 : 4);
                 if (c >= limit) continue;
                 const std::size_t end = pos + size;
                 const std::uint64_t bit = std::uint64_t{1} << end;
                 if (!(reached_next & bit) || c < next[end]) next[end] = c;
                 reached_next |= bit;
                 // A doubled consonant letter.
-                if (!u.vowel && size == 1 && end < n && word[end] == s[0]) {
+                if (!u->vowel && size == 1 && end < n && word[end] == (pair & 0xFFFF)) {
                     const std::uint64_t after = bit << 1;
                     if (!(reached_next & after) || c < next[end + 1]) next[end + 1] = c;
                     reached_next |= after;
@@ -668,7 +744,7 @@ bool ends_with(const std::vector<Letter>& w, std::size_t begin, std::size_t end,
 // so that reading a word allocates little.
 struct ReadingBuffers {
     std::vector<Letter> letters;
-    std::vector<Unit> units;
+    std::vector<const Unit*> units;
     std::u32string skeleton;
     std::u32string best;
     std::u32string prefix;
@@ -822,16 +898,32 @@ class WordReading {
             return false;
         }
         make_units(w_, begin, end, verb, cased_, units_);
-        units_skeleton(units_, skeleton_);
-        if (skeleton_.empty()) return false;
-        const std::span<const ExtendedArabizi::Candidate> bucket = reader_.with_skeleton(skeleton_);
+        // The consonant skeleton, packed as the table keeps it where it packs.
+        std::uint64_t key = 0;
+        std::size_t classes = 0;
+        char32_t last_class = 0;
+        bool packs = true;
+        for (const Unit* u : units_) {
+            const char32_t c = u->klass;
+            if (c == 0 || c == last_class) continue;
+            last_class = c;
+            const std::uint64_t code = skeleton_code(c);
+            packs = packs && code != 0 && ++classes <= kPackedClasses;
+            key = (key << 6) | code;
+        }
+        if (last_class == 0) return false;
+        std::span<const ExtendedArabizi::Candidate> bucket;
+        if (packs) {
+            bucket = reader_.with_packed_skeleton(key);
+        } else {
+            units_skeleton(units_, skeleton_);
+            bucket = reader_.with_skeleton(skeleton_);
+        }
         if (bucket.empty()) return false;
-        if (!units_.front().vowel) {
+        if (!units_.front()->vowel) {
             // An alef the Latin spelling leaves out before a first consonant
             // cluster (Brahim, Mbarek).
-            Unit alef = VOWEL(U"", U"ا", U"إ", U"أ");
-            alef.cheap = true;
-            units_.insert(units_.begin(), alef);
+            units_.insert(units_.begin(), QALAMOR_UNIT(true, true, U"", U"ا", U"إ", U"أ"));
         }
         // The shortest and longest spellings the units can make, the letters
         // any unit can write, and how many of each kind: a word of another
@@ -845,32 +937,24 @@ class WordReading {
         unsigned most_others = 0;
         // The letters a spelling can start and end with: those of a unit's
         // spellings, and of the next unit's where it may be left out.
-        const auto edge_letters = [](auto first, auto last, bool front) {
-            std::uint64_t set = 0;
-            for (; first != last; ++first) {
-                bool empty = false;
-                for (std::uint8_t k = 0; k < first->count; ++k) {
-                    const std::u32string_view s = first->spellings[k];
-                    if (s.empty()) {
-                        empty = true;
-                    } else {
-                        set |= letter_bit(front ? s.front() : s.back());
-                    }
-                }
-                if (!empty) break;
-            }
-            return set;
-        };
-        const std::uint64_t first_letters = edge_letters(units_.begin(), units_.end(), true);
-        const std::uint64_t last_letters = edge_letters(units_.rbegin(), units_.rend(), false);
-        for (const Unit& u : units_) {
-            shortest += u.shortest;
-            longest += u.longest;
-            writable |= u.letters;
-            fewest_consonants += u.fewest_consonants;
-            most_consonants += u.most_consonants;
-            fewest_others += u.fewest_others;
-            most_others += u.most_others;
+        std::uint64_t first_letters = 0;
+        for (auto u = units_.begin(); u != units_.end(); ++u) {
+            first_letters |= (*u)->firsts;
+            if (!(*u)->can_vanish) break;
+        }
+        std::uint64_t last_letters = 0;
+        for (auto u = units_.rbegin(); u != units_.rend(); ++u) {
+            last_letters |= (*u)->lasts;
+            if (!(*u)->can_vanish) break;
+        }
+        for (const Unit* u : units_) {
+            shortest += u->shortest;
+            longest += u->longest;
+            writable |= u->letters;
+            fewest_consonants += u->fewest_consonants;
+            most_consonants += u->most_consonants;
+            fewest_others += u->fewest_others;
+            most_others += u->most_others;
         }
         unsigned best = kNoMatch;
         std::u32string_view best_word;
@@ -995,7 +1079,7 @@ class WordReading {
     const ExtendedArabizi& reader_;
     const std::vector<Letter>& w_;
     bool cased_;
-    std::vector<Unit>& units_;
+    std::vector<const Unit*>& units_;
     std::u32string& skeleton_;
     std::u32string& best_;
     std::u32string& prefix_;
@@ -1003,22 +1087,14 @@ class WordReading {
     unsigned affixes_ = 0;  // the proclitics split off on the way to the current split
 };
 
-// A skeleton of up to ten Arabic letters packed six bits a letter, or 0
+// A skeleton of up to kPackedClasses letters packed six bits a letter, or 0
 // when it has more letters or one from outside the table.
 std::uint64_t packed_skeleton(std::u32string_view skeleton) noexcept {
-    if (skeleton.size() > 10) return 0;
+    if (skeleton.size() > kPackedClasses) return 0;
     std::uint64_t key = 0;
     for (char32_t cp : skeleton) {
-        std::uint64_t code = 0;
-        if (cp >= 0x0621 && cp <= 0x064A) {
-            code = cp - 0x0620;
-        } else if (cp == U'ڤ') {
-            code = 43;
-        } else if (cp == U'پ') {
-            code = 44;
-        } else {
-            return 0;
-        }
+        const std::uint64_t code = skeleton_code(cp);
+        if (code == 0) return 0;
         key = (key << 6) | code;
     }
     return key;
@@ -1030,26 +1106,27 @@ std::size_t skeleton_slot(std::uint64_t key, int shift) noexcept {
 
 }  // namespace
 
+std::span<const ExtendedArabizi::Candidate> ExtendedArabizi::with_packed_skeleton(
+    std::uint64_t key) const {
+    const std::size_t mask = skeleton_slots_.size() - 1;
+    for (std::size_t at = skeleton_slot(key, skeleton_shift_);; at = (at + 1) & mask) {
+        const SkeletonSlot& slot = skeleton_slots_[at];
+        if (slot.key == 0) return {};
+        if (slot.key == key) {
+            return std::span<const Candidate>(candidates_.data() + slot.first,
+                                              slot.last - slot.first);
+        }
+    }
+}
+
 std::span<const ExtendedArabizi::Candidate> ExtendedArabizi::with_skeleton(
     std::u32string_view skeleton) const {
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
     if (const std::uint64_t key = packed_skeleton(skeleton); key != 0) {
-        const std::size_t mask = skeleton_slots_.size() - 1;
-        for (std::size_t at = skeleton_slot(key, skeleton_shift_);; at = (at + 1) & mask) {
-            const SkeletonSlot& slot = skeleton_slots_[at];
-            if (slot.key == 0) return {};
-            if (slot.key == key) {
-                first = slot.first;
-                last = slot.last;
-                break;
-            }
-        }
-    } else {
-        const auto found = skeletons_.find(skeleton);
-        if (found == skeletons_.end()) return {};
-        std::tie(first, last) = found->second;
+        return with_packed_skeleton(key);
     }
+    const auto found = skeletons_.find(skeleton);
+    if (found == skeletons_.end()) return {};
+    const auto [first, last] = found->second;
     return std::span<const Candidate>(candidates_.data() + first, last - first);
 }
 
@@ -1115,7 +1192,7 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
     std::vector<std::uint32_t> place(start.begin(), start.end() - 1);
     std::vector<Word*> laid_out(words.size());
     for (Word& w : words) laid_out[place[w.skeleton]++] = &w;
-    letters_.reserve(pool.size());
+    letters_.reserve(pool.size() + 2);
     candidates_.reserve(words.size());
     texts_.reserve(words.size());
     const auto bit_number = [](char32_t cp) {
@@ -1132,6 +1209,8 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
         for (char32_t cp : word_letters) letters_.push_back(static_cast<char16_t>(cp));
         texts_.push_back(std::move(texts[w->text]));
     }
+    // The search reads two letters at a time, past the last word's end too.
+    letters_.append(2, u'\0');
     for (auto& [key, range] : skeletons_) range = {start[range.first], start[range.first + 1]};
     // The packable skeletons move to the table, at most half full.
     std::size_t slots = 16;

@@ -84,6 +84,8 @@ class ExtendedArabizi final : public ArabiziReader {
 
     // The known words with this consonant skeleton, in list order.
     std::span<const Candidate> with_skeleton(std::u32string_view skeleton) const;
+    // The same for a skeleton packed six bits a letter.
+    std::span<const Candidate> with_packed_skeleton(std::uint64_t key) const;
     std::u16string_view letters_of(const Candidate& candidate) const noexcept {
         return std::u16string_view(letters_.data() + candidate.offset, candidate.size);
     }
@@ -96,8 +98,8 @@ class ExtendedArabizi final : public ArabiziReader {
     std::string read_word(std::string_view token) const;
 
     // The letters of every known word, one after another, each skeleton's
-    // words together; candidates_ in the same order, and texts_ too: the
-    // words as written, without diacritics.
+    // words together, then two zeros; candidates_ in the same order, and
+    // texts_ too: the words as written, without diacritics.
     std::u16string letters_;
     std::vector<std::u32string> texts_;
     std::vector<Candidate> candidates_;
