@@ -68,6 +68,9 @@ def extended():
         # A known word comes out in its usual spelling.
         ("Tomobil", "طوموبيل"),
         ("Youssef", "يوسف"),
+        # A known name of two words keeps its space.
+        ("abdellah", "عبد الله"),
+        ("sidibennour", "سيدي بنور"),
         ("kolchi mzyan", "كلشي مزيان"),
         # Numbers, addresses and punctuation as the standard transliteration has them.
         ("3 dyal lflous?", "3 ديال الفلوس؟"),

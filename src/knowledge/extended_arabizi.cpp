@@ -389,8 +389,12 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
     units.clear();
     // Whether the word has a vowel before its last letter: a word without
     // one (mcha, bgha, hna) ends in alef.
-    bool inner_vowel = false;
-    for (std::size_t i = begin; i + 1 < end; ++i) inner_vowel = inner_vowel || is_vowel(w[i].ch);
+    const auto inner_vowel = [&] {
+        for (std::size_t i = begin; i + 1 < end; ++i) {
+            if (is_vowel(w[i].ch)) return true;
+        }
+        return false;
+    };
     for (std::size_t i = begin; i < end;) {
         const Letter l = w[i];
         const bool first = i == begin;
@@ -409,7 +413,7 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                     } else if (last && !long_run) {
                         const char before = w[i - 1].ch;
                         const char before2 = i >= begin + 2 ? w[i - 2].ch : 0;
-                        bool plain = verb || !inner_vowel;
+                        bool plain = verb || !inner_vowel();
                         plain = plain || ((before == 'h' || before == 'n') && !is_vowel(before2) &&
                                           before2 != 'c' && before2 != 's' && before2 != 'k' &&
                                           before2 != 'g');
@@ -717,6 +721,15 @@ constexpr Affix kNegations[] = {{"ma", U"ما"}, {"m", U"ما"}};
 constexpr Affix kArticles[] = {{"el", U"ال"}, {"al", U"ال"}, {"l", U"ال"}};
 constexpr Affix kVerbPrefixes[] = {{"ka", U"ك"},  {"ta", U"ت"}, {"k", U"ك"}, {"t", U"ت"},
                                    {"gha", U"غ"}, {"gh", U"غ"}, {"a", U"ا"}};
+// The letters that start (or end) any of the affixes, one bit each.
+constexpr std::uint32_t latin_bit(char ch) noexcept {
+    return ch >= 'a' && ch <= 'z' ? std::uint32_t{1} << (ch - 'a') : 0;
+}
+constexpr std::uint32_t first_letters(std::span<const Affix> affixes) noexcept {
+    std::uint32_t set = 0;
+    for (const Affix& affix : affixes) set |= latin_bit(affix.latin.front());
+    return set;
+}
 // Enclitics, tried longest first.
 constexpr Affix kSuffixes[] = {{"hom", U"هم"},  {"hum", U"هم"},   {"kom", U"كم"},   {"ha", U"ها"},
                                {"na", U"نا"},   {"ni", U"ني"},    {"ek", U"ك"},     {"ak", U"ك"},
@@ -724,6 +737,11 @@ constexpr Affix kSuffixes[] = {{"hom", U"هم"},  {"hum", U"هم"},   {"kom", U"
                                {"lha", U"لها"}, {"lhom", U"لهم"}, {"li", U"لي"},    {"lo", U"لو"},
                                {"ia", U"يا"},   {"k", U"ك"},      {"h", U"ه"},      {"o", U"و"},
                                {"ou", U"و"}};
+constexpr std::uint32_t kSuffixLasts = [] {
+    std::uint32_t set = 0;
+    for (const Affix& affix : kSuffixes) set |= latin_bit(affix.latin.back());
+    return set;
+}();
 
 bool starts_with(const std::vector<Letter>& w, std::size_t at, std::size_t end,
                  std::string_view text) {
@@ -816,7 +834,12 @@ class WordReading {
                     return kVerbPrefixes;
             }
         };
+        static constexpr std::uint32_t kStageFirsts[] = {
+            first_letters(kConjunctions), first_letters(kPrepositions), first_letters(kNegations),
+            first_letters(kArticles), first_letters(kVerbPrefixes)};
+        const std::uint32_t begins_with = latin_bit(w_[begin].ch);
         for (int s = stage; s < 5; ++s) {
+            if ((kStageFirsts[s] & begins_with) == 0) continue;
             for (const Affix& affix : stage_affixes(s)) {
                 if (affix.latin[0] != w_[begin].ch || !starts_with(w_, begin, end, affix.latin)) {
                     continue;
@@ -858,6 +881,7 @@ class WordReading {
             }
         }
         // An enclitic on a word found bare.
+        if ((kSuffixLasts & latin_bit(w_[end - 1].ch)) == 0) return false;
         for (const Affix& suffix : kSuffixes) {
             if (suffix.latin.back() != w_[end - 1].ch || !ends_with(w_, begin, end, suffix.latin)) {
                 continue;
@@ -957,14 +981,14 @@ class WordReading {
             most_others += u->most_others;
         }
         unsigned best = kNoMatch;
-        std::u32string_view best_word;
+        const ExtendedArabizi::Candidate* best_word = nullptr;
         // Nothing worse than the best reading so far can replace it.
         const unsigned spent = affixes_ + (suffix.empty() ? 0 : 1);
         const unsigned limit =
             best_cost_ == kNoMatch ? kNoMatch : best_cost_ - std::min(best_cost_, spent);
         for (const ExtendedArabizi::Candidate& candidate : bucket) {
-            if (candidate.size < shortest || candidate.size > longest) continue;
             if ((candidate.letter_set & ~writable) != 0) continue;
+            if (candidate.size < shortest || candidate.size > longest) continue;
             const unsigned others = candidate.size - candidate.consonants;
             if (candidate.consonants < fewest_consonants ||
                 candidate.consonants > most_consonants || others < fewest_others ||
@@ -979,7 +1003,7 @@ class WordReading {
                 match_cost(units_, reader_.letters_of(candidate), std::min(best, limit));
             if (cost < best) {
                 best = cost;
-                best_word = reader_.known_text(candidate);
+                best_word = &candidate;
             }
         }
         if (best == kNoMatch) return false;
@@ -989,7 +1013,7 @@ class WordReading {
         if (best < best_cost_) {
             best_cost_ = best;
             best_ = prefix;
-            best_.append(best_word);
+            reader_.append_text(*best_word, best_);
             best_.append(suffix);
         }
         return best_cost_ == 0;
@@ -1106,6 +1130,21 @@ std::size_t skeleton_slot(std::uint64_t key, int shift) noexcept {
 
 }  // namespace
 
+void ExtendedArabizi::append_text(const Candidate& candidate, std::u32string& out) const {
+    const std::u16string_view letters = letters_of(candidate);
+    const auto k = static_cast<std::uint32_t>(&candidate - candidates_.data());
+    const auto spaced = std::lower_bound(spaces_.begin(), spaces_.end(), k,
+                                         [](const std::pair<std::uint32_t, std::uint32_t>& entry,
+                                            std::uint32_t key) { return entry.first < key; });
+    const std::size_t space =
+        spaced != spaces_.end() && spaced->first == k ? spaced->second : std::u32string::npos;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (i == space) out.push_back(U' ');
+        out.push_back(letters[i]);
+    }
+    if (space == letters.size()) out.push_back(U' ');
+}
+
 std::span<const ExtendedArabizi::Candidate> ExtendedArabizi::with_packed_skeleton(
     std::uint64_t key) const {
     const std::size_t mask = skeleton_slots_.size() - 1;
@@ -1139,18 +1178,16 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
         std::uint32_t skeleton;
         std::uint32_t offset;  // into `pool`
         std::uint32_t size;
-        std::uint32_t text;    // into `texts`
+        std::uint32_t space;   // where a name's space stands among its letters, or kNone
         std::uint32_t before;  // the word before it with its skeleton, or kNone
     };
     std::vector<Word> words;
     std::vector<std::uint32_t> last;  // each skeleton's last word, or kNone
     std::u32string pool;
-    std::vector<std::u32string> texts;
     std::u32string letters;
     std::u32string skeleton;
     std::u32string text;
     words.reserve(lists.known_words.size());
-    texts.reserve(lists.known_words.size());
     const auto letters_of_word = [&](const Word& w) {
         return std::u32string_view(pool.data() + w.offset, w.size);
     };
@@ -1177,13 +1214,14 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
             seen = letters_of_word(words[k]) == letters;
         }
         if (seen) continue;
-        words.push_back({s, static_cast<std::uint32_t>(pool.size()),
-                         static_cast<std::uint32_t>(letters.size()),
-                         static_cast<std::uint32_t>(texts.size()), last[s]});
+        // The word as written is its letters with the space, if it has one.
+        plain_letters(word, true, text);
+        const std::size_t space = text.find(U' ');
+        words.push_back(
+            {s, static_cast<std::uint32_t>(pool.size()), static_cast<std::uint32_t>(letters.size()),
+             space == std::u32string::npos ? kNone : static_cast<std::uint32_t>(space), last[s]});
         last[s] = static_cast<std::uint32_t>(words.size() - 1);
         pool.append(letters);
-        plain_letters(word, true, text);
-        texts.push_back(text);
     }
     // Where each skeleton's words start, then the words in their places.
     std::vector<std::uint32_t> start(last.size() + 1, 0);
@@ -1194,7 +1232,6 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
     for (Word& w : words) laid_out[place[w.skeleton]++] = &w;
     letters_.reserve(pool.size() + 2);
     candidates_.reserve(words.size());
-    texts_.reserve(words.size());
     const auto bit_number = [](char32_t cp) {
         return static_cast<std::uint8_t>(std::countr_zero(letter_bit(cp)));
     };
@@ -1207,7 +1244,9 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
                                static_cast<std::uint8_t>(w->size), consonants,
                                bit_number(word_letters.front()), bit_number(word_letters.back())});
         for (char32_t cp : word_letters) letters_.push_back(static_cast<char16_t>(cp));
-        texts_.push_back(std::move(texts[w->text]));
+        if (w->space != kNone) {
+            spaces_.emplace_back(static_cast<std::uint32_t>(candidates_.size() - 1), w->space);
+        }
     }
     // The search reads two letters at a time, past the last word's end too.
     letters_.append(2, u'\0');

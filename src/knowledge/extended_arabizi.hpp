@@ -65,7 +65,7 @@ class ExtendedArabizi final : public ArabiziReader {
     bool knows(std::string_view word) const;
 
     // The number of known words and of foreign words, for descriptions.
-    std::size_t known_size() const noexcept { return texts_.size(); }
+    std::size_t known_size() const noexcept { return candidates_.size(); }
     std::size_t foreign_size() const noexcept { return foreign_.size(); }
 
     // A known word as the search compares it: its letters without
@@ -89,19 +89,18 @@ class ExtendedArabizi final : public ArabiziReader {
     std::u16string_view letters_of(const Candidate& candidate) const noexcept {
         return std::u16string_view(letters_.data() + candidate.offset, candidate.size);
     }
-    // The word as it is written out (a name may have two words).
-    const std::u32string& known_text(const Candidate& candidate) const noexcept {
-        return texts_[static_cast<std::size_t>(&candidate - candidates_.data())];
-    }
+    // Appends the word as it is written out (a name may have two words).
+    void append_text(const Candidate& candidate, std::u32string& out) const;
 
   private:
     std::string read_word(std::string_view token) const;
 
     // The letters of every known word, one after another, each skeleton's
-    // words together, then two zeros; candidates_ in the same order, and
-    // texts_ too: the words as written, without diacritics.
+    // words together, then two zeros; candidates_ in the same order. A word
+    // is written as its letters, but for the names of two words: their
+    // candidates (in order) with the place of the space among the letters.
     std::u16string letters_;
-    std::vector<std::u32string> texts_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spaces_;
     std::vector<Candidate> candidates_;
     struct SkeletonHash {
         using is_transparent = void;
