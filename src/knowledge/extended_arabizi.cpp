@@ -381,6 +381,40 @@ bool closed(const std::vector<Letter>& w, std::size_t at, std::size_t end) {
     return second + 1 < end && !is_vowel(w[second].ch);
 }
 
+// The unit of a consonant letter (w and y being vowel units) whatever its
+// neighbours and case, or null for c, d, s, t and z, which depend on them.
+const Unit* plain_consonant(char c) noexcept {
+    static const std::array<const Unit*, 128> table = [] {
+        std::array<const Unit*, 128> units{};
+        const auto set = [&](std::string_view letters, const Unit* unit) {
+            for (char letter : letters) units[static_cast<unsigned char>(letter)] = unit;
+        };
+        set("bp", CONSONANT(U"ب"));
+        set("fv", CONSONANT(U"ف"));
+        set("g", CONSONANT(U"ڭ", U"ق"));
+        set("h8", CONSONANT(U"ه", U"ح"));
+        set("j", CONSONANT(U"ج"));
+        set("k", CONSONANT(U"ك"));
+        set("l", CONSONANT(U"ل"));
+        set("m", CONSONANT(U"م"));
+        set("n", CONSONANT(U"ن"));
+        set("q9", CONSONANT(U"ق", U"ڭ"));
+        set("r", CONSONANT(U"ر"));
+        set("w", VOWEL(U"و"));
+        set("x", CONSONANT(U"ش"));
+        set("y", VOWEL(U"ي"));
+        set("3", CONSONANT(U"ع"));
+        set("4", CONSONANT(U"ض", U"ظ"));
+        set("5", CONSONANT(U"خ"));
+        set("6", CONSONANT(U"ط"));
+        set("7", CONSONANT(U"ح"));
+        set("0", CONSONANT(U"0"));
+        set("1", CONSONANT(U"1"));
+        return units;
+    }();
+    return table[static_cast<unsigned char>(c) & 0x7f];
+}
+
 // The units of letters [begin, end) of `w`. `verb` says the word carries a
 // verb prefix (its final "a" is then alef). `cased` that the word mixes
 // capitals and small letters (capital t s d z are then emphatic).
@@ -536,11 +570,12 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
             i = j;
             continue;
         }
+        if (const Unit* plain = plain_consonant(c)) {
+            units.push_back(plain);
+            i = j;
+            continue;
+        }
         switch (c) {
-            case 'b':
-            case 'p':
-                units.push_back(CONSONANT(U"ب"));
-                break;
             case 'c': {
                 const char next = j < end ? w[j].ch : 0;
                 if (next == 'e' || next == 'i' || next == 'E') {
@@ -559,74 +594,14 @@ void make_units(const std::vector<Letter>& w, std::size_t begin, std::size_t end
                     units.push_back(CONSONANT(U"د", U"ض", U"ذ", U"ظ"));
                 }
                 break;
-            case 'f':
-            case 'v':
-                units.push_back(CONSONANT(U"ف"));
-                break;
-            case 'g':
-                units.push_back(CONSONANT(U"ڭ", U"ق"));
-                break;
-            case 'h':
-            case '8':
-                units.push_back(CONSONANT(U"ه", U"ح"));
-                break;
-            case 'j':
-                units.push_back(CONSONANT(U"ج"));
-                break;
-            case 'k':
-                units.push_back(CONSONANT(U"ك"));
-                break;
-            case 'l':
-                units.push_back(CONSONANT(U"ل"));
-                break;
-            case 'm':
-                units.push_back(CONSONANT(U"م"));
-                break;
-            case 'n':
-                units.push_back(CONSONANT(U"ن"));
-                break;
-            case 'q':
-            case '9':
-                units.push_back(CONSONANT(U"ق", U"ڭ"));
-                break;
-            case 'r':
-                units.push_back(CONSONANT(U"ر"));
-                break;
             case 's':
                 units.push_back(emphatic ? CONSONANT(U"ص", U"س") : CONSONANT(U"س", U"ص"));
                 break;
             case 't':
                 units.push_back(emphatic ? CONSONANT(U"ط", U"ت") : CONSONANT(U"ت", U"ط", U"ث"));
                 break;
-            case 'w':
-                units.push_back(VOWEL(U"و"));
-                break;
-            case 'x':
-                units.push_back(CONSONANT(U"ش"));
-                break;
-            case 'y':
-                units.push_back(VOWEL(U"ي"));
-                break;
-            case 'z':
+            default:  // z
                 units.push_back(emphatic ? CONSONANT(U"ظ", U"ض") : CONSONANT(U"ز"));
-                break;
-            case '3':
-                units.push_back(CONSONANT(U"ع"));
-                break;
-            case '4':
-                units.push_back(CONSONANT(U"ض", U"ظ"));
-                break;
-            case '5':
-                units.push_back(CONSONANT(U"خ"));
-                break;
-            case '6':
-                units.push_back(CONSONANT(U"ط"));
-                break;
-            case '7':
-                units.push_back(CONSONANT(U"ح"));
-                break;
-            default:  // 0 and 1
-                units.push_back(c == '0' ? CONSONANT(U"0") : CONSONANT(U"1"));
                 break;
         }
         i = j;
