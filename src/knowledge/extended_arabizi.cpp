@@ -386,30 +386,17 @@ bool closed(const std::vector<Letter>& w, std::size_t at, std::size_t end) {
 const Unit* plain_consonant(char c) noexcept {
     static const std::array<const Unit*, 128> table = [] {
         std::array<const Unit*, 128> units{};
-        const auto set = [&](std::string_view letters, const Unit* unit) {
-            for (char letter : letters) units[static_cast<unsigned char>(letter)] = unit;
-        };
-        set("bp", CONSONANT(U"ب"));
-        set("fv", CONSONANT(U"ف"));
-        set("g", CONSONANT(U"ڭ", U"ق"));
-        set("h8", CONSONANT(U"ه", U"ح"));
-        set("j", CONSONANT(U"ج"));
-        set("k", CONSONANT(U"ك"));
-        set("l", CONSONANT(U"ل"));
-        set("m", CONSONANT(U"م"));
-        set("n", CONSONANT(U"ن"));
-        set("q9", CONSONANT(U"ق", U"ڭ"));
-        set("r", CONSONANT(U"ر"));
-        set("w", VOWEL(U"و"));
-        set("x", CONSONANT(U"ش"));
-        set("y", VOWEL(U"ي"));
-        set("3", CONSONANT(U"ع"));
-        set("4", CONSONANT(U"ض", U"ظ"));
-        set("5", CONSONANT(U"خ"));
-        set("6", CONSONANT(U"ط"));
-        set("7", CONSONANT(U"ح"));
-        set("0", CONSONANT(U"0"));
-        set("1", CONSONANT(U"1"));
+        const std::pair<std::string_view, const Unit*> letters[] = {
+            {"bp", CONSONANT(U"ب")},       {"fv", CONSONANT(U"ف")}, {"g", CONSONANT(U"ڭ", U"ق")},
+            {"h8", CONSONANT(U"ه", U"ح")}, {"j", CONSONANT(U"ج")},  {"k", CONSONANT(U"ك")},
+            {"l", CONSONANT(U"ل")},        {"m", CONSONANT(U"م")},  {"n", CONSONANT(U"ن")},
+            {"q9", CONSONANT(U"ق", U"ڭ")}, {"r", CONSONANT(U"ر")},  {"w", VOWEL(U"و")},
+            {"x", CONSONANT(U"ش")},        {"y", VOWEL(U"ي")},      {"3", CONSONANT(U"ع")},
+            {"4", CONSONANT(U"ض", U"ظ")},  {"5", CONSONANT(U"خ")},  {"6", CONSONANT(U"ط")},
+            {"7", CONSONANT(U"ح")},        {"0", CONSONANT(U"0")},  {"1", CONSONANT(U"1")}};
+        for (const auto& [spelt, unit] : letters) {
+            for (char letter : spelt) units[static_cast<unsigned char>(letter)] = unit;
+        }
         return units;
     }();
     return table[static_cast<unsigned char>(c) & 0x7f];
