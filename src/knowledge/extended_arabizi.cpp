@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "normalize/arabic.hpp"
+#include "resources/word_map.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
@@ -1229,18 +1230,46 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
         skeleton_slots_[at] = {key, it->second.first, it->second.second};
         it = skeletons_.erase(it);
     }
+    std::size_t foreign_slots = 16;
+    while (foreign_slots <
+           2 * (lists.french.size() + lists.english.size() + lists.spanish.size())) {
+        foreign_slots *= 2;
+    }
+    foreign_slots_.assign(foreign_slots, ForeignSlot{});
+    std::string key;
     const auto add = [&](const std::vector<std::string_view>& list, Language language) {
         for (std::string_view word : list) {
-            std::string key(word);
+            key.assign(word);
             for (char& ch : key) {
                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
             }
-            foreign_.emplace(std::move(key), language);
+            if (foreign_word(key) != nullptr) continue;
+            const std::uint64_t hash = word_hash(key);
+            std::size_t at = hash & (foreign_slots - 1);
+            while (foreign_slots_[at].word != 0) at = (at + 1) & (foreign_slots - 1);
+            foreign_words_.push_back({static_cast<std::uint32_t>(foreign_text_.size()),
+                                      static_cast<std::uint32_t>(key.size()), language});
+            foreign_slots_[at] = {static_cast<std::uint32_t>(hash >> 32),
+                                  static_cast<std::uint32_t>(foreign_words_.size())};
+            foreign_text_.append(key);
         }
     };
     add(lists.french, Language::fr);
     add(lists.english, Language::en);
     add(lists.spanish, Language::es);
+}
+
+const ExtendedArabizi::ForeignWord* ExtendedArabizi::foreign_word(
+    std::string_view key) const noexcept {
+    const std::uint64_t hash = word_hash(key);
+    const std::size_t mask = foreign_slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const ForeignSlot& slot = foreign_slots_[at];
+        if (slot.word == 0) return nullptr;
+        if (slot.hash != static_cast<std::uint32_t>(hash >> 32)) continue;
+        const ForeignWord& word = foreign_words_[slot.word - 1];
+        if (std::string_view(foreign_text_).substr(word.offset, word.size) == key) return &word;
+    }
 }
 
 bool ExtendedArabizi::knows(std::string_view word) const {
@@ -1294,6 +1323,15 @@ void ReadingCache::insert(std::string_view token, std::uint64_t hash, std::strin
     ++size_;
 }
 
+bool ExtendedArabizi::recall(std::string_view token, std::string& out) const {
+    const std::uint64_t hash = ReadingCache::hash(token);
+    const std::lock_guard<std::mutex> lock(cache_mutex_);
+    const auto found = cache_.find(token, hash);
+    if (!found) return false;
+    out.assign(*found);
+    return true;
+}
+
 std::string ExtendedArabizi::word(std::string_view token) const {
     const std::uint64_t hash = ReadingCache::hash(token);
     {
@@ -1335,8 +1373,8 @@ Language ExtendedArabizi::foreign(std::string_view token) const {
         if (ch >= '0' && ch <= '9') return Language::unknown;
         key[i] = ch;
     }
-    const auto found = foreign_.find(std::string_view(key.data(), token.size()));
-    return found == foreign_.end() ? Language::unknown : found->second;
+    const ForeignWord* word = foreign_word(std::string_view(key.data(), token.size()));
+    return word == nullptr ? Language::unknown : word->language;
 }
 
 }  // namespace qalamor

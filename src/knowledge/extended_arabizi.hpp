@@ -59,6 +59,7 @@ class ExtendedArabizi final : public ArabiziReader {
     explicit ExtendedArabizi(const ExtendedArabiziLists& lists);
 
     std::string word(std::string_view token) const override;
+    bool recall(std::string_view token, std::string& out) const override;
     Language foreign(std::string_view token) const override;
 
     // Whether `word` (Arabic script) is one of the known words.
@@ -66,7 +67,7 @@ class ExtendedArabizi final : public ArabiziReader {
 
     // The number of known words and of foreign words, for descriptions.
     std::size_t known_size() const noexcept { return candidates_.size(); }
-    std::size_t foreign_size() const noexcept { return foreign_.size(); }
+    std::size_t foreign_size() const noexcept { return foreign_words_.size(); }
 
     // A known word as the search compares it: its letters without
     // diacritics and spaces (all in the Basic Multilingual Plane), kept
@@ -124,13 +125,22 @@ class ExtendedArabizi final : public ArabiziReader {
     std::unordered_map<std::u32string, std::pair<std::uint32_t, std::uint32_t>, SkeletonHash,
                        std::equal_to<>>
         skeletons_;
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
+    // The French, English and Spanish words in lower case, the first list
+    // that has a word giving its language: open-addressed slots (a power of
+    // two of them, at most half full) of the word's hash and number.
+    struct ForeignWord {
+        std::uint32_t offset;  // into foreign_text_
+        std::uint32_t size;
+        Language language;
     };
-    std::unordered_map<std::string, Language, TextHash, std::equal_to<>> foreign_;
+    struct ForeignSlot {
+        std::uint32_t hash = 0;
+        std::uint32_t word = 0;  // 1 + its index in foreign_words_; 0 for an empty slot
+    };
+    std::vector<ForeignWord> foreign_words_;
+    std::string foreign_text_;
+    std::vector<ForeignSlot> foreign_slots_;
+    const ForeignWord* foreign_word(std::string_view key) const noexcept;
 
     // Words already read, with their reading: the words of a text repeat
     // much, and reading one weighs several spellings.

@@ -316,7 +316,11 @@ std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& di
             piece = punctuation_piece(token.text);
         } else if (const auto found = dictionary.find(lowered)) {
             piece = *found;
-        } else if (keep_as_is(token.text) || reader->foreign(token.text) != Language::unknown) {
+        } else if (keep_as_is(token.text)) {
+            piece = token.text;
+        } else if (reader->recall(token.text, word)) {
+            piece = word;
+        } else if (reader->foreign(token.text) != Language::unknown) {
             piece = token.text;
         } else {
             word = reader->word(token.text);

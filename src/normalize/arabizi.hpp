@@ -72,6 +72,14 @@ class ArabiziReader {
     // The Arabic-script form of one word token as written (in any case),
     // which is neither a dictionary word nor a number or address.
     virtual std::string word(std::string_view token) const = 0;
+    // Sets `out` to the reading of a token that word() has read before and
+    // that the reader still remembers, which is then no foreign word either;
+    // false for any other token.
+    virtual bool recall(std::string_view token, std::string& out) const {
+        (void)token;
+        (void)out;
+        return false;
+    }
     // Language::fr, en or es when `token` is a French, English or Spanish
     // word in its own spelling, which is kept as it is; Language::unknown
     // otherwise.
