@@ -156,6 +156,15 @@ def test_words_read_again_after_the_memory_of_readings_fills_read_the_same(exten
     assert extended.arabizi_to_arabic(long_token) == extended.arabizi_to_arabic(long_token)
 
 
+def test_text_read_again_keeps_its_foreign_words(extended):
+    # Read again, the Darija words are recalled; the French and English ones
+    # are still kept as they are.
+    text = "merci bzaf 3la weekend, rendez-vous f casa m3a sa7bi"
+    first = (extended.arabizi_to_arabic(text), extended.run_codeswitch(text))
+    assert "merci" in first[0] and "weekend" in first[0]
+    assert (extended.arabizi_to_arabic(text), extended.run_codeswitch(text)) == first
+
+
 # ------------------------------------------------------------ code switching
 
 
