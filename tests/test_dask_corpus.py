@@ -2,7 +2,6 @@
 equal the in-process results line for line, also when a worker dies in the
 middle of the run, and a rerun replaces the parts of the one before."""
 
-import glob
 import importlib.util
 import json
 import os
@@ -10,7 +9,6 @@ import signal
 import socket
 import subprocess
 import sys
-import threading
 import time
 from pathlib import Path
 
@@ -153,43 +151,46 @@ def test_parts_equal_in_process_results(cluster, sample, tmp_path, function, opt
 
 
 class KillWhileWriting(distributed.WorkerPlugin):
-    """Ends the worker process with os._exit(1) once the task of one chosen
-    partition has opened its temporary part, on its first attempt only
-    (the marker file says the kill has happened, and when)."""
+    """Ends the worker process with os._exit(1) when the task of one chosen
+    partition has written its temporary part and is about to rename it, on
+    its first attempt only (the marker file says the kill has happened, and
+    when). The moment is the rename itself, so that a part written in one
+    piece, however fast, is always caught before it is published."""
 
     name = "kill-while-writing"
 
-    def __init__(self, key_prefix, temporary_glob, marker):
-        self.key_prefix, self.temporary_glob, self.marker = key_prefix, temporary_glob, marker
+    def __init__(self, temporary_glob, marker):
+        self.temporary_glob, self.marker = temporary_glob, marker
 
-    def transition(self, key, start, finish, *args, **kwargs):
-        if finish == "executing" and str(key).startswith(self.key_prefix) and not os.path.exists(self.marker):
-            threading.Thread(target=self._kill_when_writing, daemon=True).start()
+    def setup(self, worker):
+        import fnmatch
 
-    def _kill_when_writing(self):
-        deadline = time.monotonic() + 20
-        moment = "before any part was written"
-        while time.monotonic() < deadline:
-            # The part is being written from the moment its temporary file
-            # exists: the batch path may write it in one piece at the end.
-            if glob.glob(self.temporary_glob):
-                moment = "while writing"
-                break
-            time.sleep(0.0005)
-        fd = os.open(self.marker, os.O_CREAT | os.O_EXCL | os.O_WRONLY)
-        os.write(fd, moment.encode())
-        os.close(fd)
-        os._exit(1)
+        from fsspec.implementations.local import LocalFileSystem
+
+        self._original = LocalFileSystem.mv
+        original, temporary_glob, marker = self._original, self.temporary_glob, self.marker
+
+        def mv(fs, path1, path2, *args, **kwargs):
+            if fnmatch.fnmatch(str(path1), temporary_glob) and not os.path.exists(marker):
+                fd = os.open(marker, os.O_CREAT | os.O_EXCL | os.O_WRONLY)
+                os.write(fd, b"while writing")
+                os.close(fd)
+                os._exit(1)
+            return original(fs, path1, path2, *args, **kwargs)
+
+        LocalFileSystem.mv = mv
+
+    def teardown(self, worker):
+        from fsspec.implementations.local import LocalFileSystem
+
+        LocalFileSystem.mv = self._original
 
 
 def test_worker_killed_mid_run_leaves_complete_output(cluster, sample, tmp_path):
     out, marker = tmp_path / "out", tmp_path / "killed"
-    # The second of two partitions of the Arabic file: a few hundred lines, so
-    # that the watcher sees its temporary part long before it is renamed.
+    # The second of two partitions of the Arabic file.
     chosen = 1
-    plugin = KillWhileWriting(
-        f"{dask_corpus.KEY_PREFIX}-{chosen:05d}-", f"{out}.partial-*/part-{chosen:05d}.jsonl.tmp-*", str(marker)
-    )
+    plugin = KillWhileWriting(f"{out}.partial-*/part-{chosen:05d}.jsonl.tmp-*", str(marker))
     with distributed.Client(cluster) as client:
         client.register_plugin(plugin)
         try:
