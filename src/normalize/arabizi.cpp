@@ -269,21 +269,31 @@ std::string arabizi_to_arabic(std::span<const Token> tokens, std::size_t bytes,
     return writer.take();
 }
 
-Language foreign_compound(const std::vector<Token>& tokens, std::size_t i,
-                          const ArabiziReader& reader) {
+namespace {
+
+// foreign_compound over tokens or token views.
+template <class T>
+Language compound_language(std::span<const T> tokens, std::size_t i, const ArabiziReader& reader) {
     if (i + 2 >= tokens.size() || tokens[i].is_punct || tokens[i + 2].is_punct) {
         return Language::unknown;
     }
-    const std::string& mark = tokens[i + 1].text;
+    const std::string_view mark = tokens[i + 1].text;
     if (mark != "-" && mark != "'") return Language::unknown;
     const std::uint64_t after = tokens[i].char_offset + unicode::code_point_count(tokens[i].text);
     if (tokens[i + 1].char_offset != after || tokens[i + 2].char_offset != after + 1) {
         return Language::unknown;
     }
-    std::string joined = tokens[i].text;
+    std::string joined(tokens[i].text);
     joined += mark;
     joined += tokens[i + 2].text;
     return reader.foreign(joined);
+}
+
+}  // namespace
+
+Language foreign_compound(const std::vector<Token>& tokens, std::size_t i,
+                          const ArabiziReader& reader) {
+    return compound_language(std::span<const Token>(tokens), i, reader);
 }
 
 std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& dictionary,
@@ -291,19 +301,26 @@ std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& di
     if (reader == nullptr) return arabizi_to_arabic(text, dictionary);
     if (text.empty()) return {};
 
-    const std::vector<Token> tokens = tokenize(text);
+    // Views into `text`, which outlives them.
+    std::vector<TokenView> views;
+    views.reserve(text.size() / 4 + 4);
+    for_each_token(text, [&views](std::span<const TokenView> batch) {
+        views.insert(views.end(), batch.begin(), batch.end());
+    });
+    const std::span<const TokenView> tokens(views);
     std::string out;
     out.reserve(text.size() * 2);
     std::string lowered;
     std::string word;  // owns the current piece when it is read
     bool first = true;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const Token& token = tokens[i];
+        const TokenView& token = tokens[i];
         std::string_view piece;
-        if (foreign_compound(tokens, i, *reader) != Language::unknown) {
-            word = token.text + tokens[i + 1].text + tokens[i + 2].text;
+        if (compound_language(tokens, i, *reader) != Language::unknown) {
             if (!first) out.push_back(' ');
-            out.append(word);
+            out.append(token.text);
+            out.append(tokens[i + 1].text);
+            out.append(tokens[i + 2].text);
             first = false;
             i += 2;
             continue;
