@@ -665,6 +665,37 @@ TableBuilder::TableBuilder(const cli::CommandSettings& settings, RowSet rows)
     : shape_(shape_of(settings, rows)),
       current_(shape_columns(static_cast<Shape>(shape_), settings)) {}
 
+UnreadParts::UnreadParts(const cli::CommandSettings& settings, RowSet rows)
+    : shape_(shape_of(settings, rows)) {}
+
+void UnreadParts::drop(cli::Outcome& outcome) const noexcept {
+    const auto mutable_result = [&outcome]<class T>(std::type_identity<T>) -> T* {
+        if (T* direct = std::get_if<T>(&outcome)) return direct;
+        if (auto* analysed = std::get_if<AnalyzeResult>(&outcome)) return std::get_if<T>(analysed);
+        return nullptr;
+    };
+    switch (static_cast<Shape>(shape_)) {
+        case kEntities:
+            if (NerResult* result = mutable_result(std::type_identity<NerResult>{})) {
+                result->tokens = {};
+            }
+            return;
+        case kEntityTags:
+            if (NerResult* result = mutable_result(std::type_identity<NerResult>{})) {
+                result->entities = {};
+            }
+            return;
+        case kLanguageSpans:
+        case kLanguageStats:
+            if (CodeSwitchResult* result = mutable_result(std::type_identity<CodeSwitchResult>{})) {
+                result->tokens = {};
+            }
+            return;
+        default:
+            return;
+    }
+}
+
 void TableBuilder::append(std::uint64_t text_index, const cli::Outcome& outcome) {
     append_outcome(static_cast<Shape>(shape_), current_, text_index, outcome);
 }

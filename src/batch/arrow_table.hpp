@@ -112,6 +112,19 @@ class TableBuilder {
     std::int64_t rows_ = 0;
 };
 
+// Frees the parts of an outcome that a table's rows do not read: the token
+// tags of the recognizer's entity rows, say. The thread that made the
+// outcome calls it, so that the memory goes back to that thread's own
+// allocator instead of being freed by the thread that builds the table.
+class UnreadParts {
+  public:
+    UnreadParts(const cli::CommandSettings& settings, RowSet rows);
+    void drop(cli::Outcome& outcome) const noexcept;
+
+  private:
+    int shape_;
+};
+
 // Fills `out` with a stream of the table's batches; the stream keeps the
 // table alive until it and every array it gave are released.
 void export_stream(std::shared_ptr<const TableData> table, ArrowArrayStream* out);

@@ -8,8 +8,8 @@
 
 namespace qalamor::batch {
 
-BatchRunner::BatchRunner(cli::CommandSettings settings, std::size_t threads)
-    : runner_(std::move(settings)) {
+BatchRunner::BatchRunner(cli::CommandSettings settings, std::size_t threads, Finish finish)
+    : runner_(std::move(settings)), finish_(std::move(finish)) {
     threads = std::max<std::size_t>(threads, 1);
     workers_.reserve(threads);
     try {
@@ -96,6 +96,7 @@ void BatchRunner::work() noexcept {
         try {
             for (std::size_t i = first; i < first + count; ++i) {
                 batch->outcomes[i] = runner_.run(batch->texts[i], memory);
+                if (finish_) finish_(batch->outcomes[i]);
             }
         } catch (...) {
             failure = std::current_exception();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -22,8 +23,12 @@ namespace qalamor::batch {
 
 class BatchRunner {
   public:
+    // What a worker does to each outcome it made before handing it over
+    // (such as freeing what the caller will not read).
+    using Finish = std::function<void(cli::Outcome&)>;
+
     // Starts `threads` (at least one) workers.
-    BatchRunner(cli::CommandSettings settings, std::size_t threads);
+    BatchRunner(cli::CommandSettings settings, std::size_t threads, Finish finish = {});
     ~BatchRunner();
     BatchRunner(const BatchRunner&) = delete;
     BatchRunner& operator=(const BatchRunner&) = delete;
@@ -58,6 +63,7 @@ class BatchRunner {
     void work() noexcept;
 
     cli::CommandRunner runner_;
+    Finish finish_;
     mutable std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable batch_done_;

@@ -485,6 +485,7 @@ Ref make_runner(std::shared_ptr<const Knowledge> knowledge, PyObject* const* arg
     cli::CommandSettings settings = settings_of(function, args[2]);
     settings.knowledge = std::move(knowledge);
     std::optional<batch::TableBuilder> table;
+    batch::BatchRunner::Finish finish;
     if (args[3] != Py_None) {
         const std::string rows = text_of(args[3], "'rows'");
         std::optional<batch::RowSet> chosen;
@@ -493,12 +494,17 @@ Ref make_runner(std::shared_ptr<const Knowledge> knowledge, PyObject* const* arg
         }
         if (!chosen) raise(PyExc_ValueError, "no rows '" + rows + "' in this function's table");
         table.emplace(settings, *chosen);
+        finish = [unread = batch::UnreadParts(settings, *chosen)](cli::Outcome& outcome) {
+            unread.drop(outcome);
+        };
     }
     auto state = std::make_unique<RunnerState>();
     state->table = std::move(table);
     const auto count = static_cast<std::size_t>(threads);
-    without_lock(
-        [&] { state->runner = std::make_unique<batch::BatchRunner>(std::move(settings), count); });
+    without_lock([&] {
+        state->runner =
+            std::make_unique<batch::BatchRunner>(std::move(settings), count, std::move(finish));
+    });
     Ref self = Ref::steal(g_runner_type->tp_alloc(g_runner_type, 0));
     if (!self) throw_pending();
     reinterpret_cast<RunnerObject*>(self.get())->state = state.release();
