@@ -207,6 +207,48 @@ def test_pipe_run_ner_over_more_distinct_words_than_a_worker_remembers(pipeline)
     assert list(pipeline.pipe(items, "run_ner", threads=1)) == expected
 
 
+class _RunnerSpy:
+    """Stands for a pipeline's knowledge and notes the size of each pool it makes."""
+
+    def __init__(self, knowledge):
+        self._knowledge = knowledge
+        self.pools = []
+
+    def __getattr__(self, name):
+        return getattr(self._knowledge, name)
+
+    def runner(self, *arguments):
+        runner = self._knowledge.runner(*arguments)
+        self.pools.append(runner.threads)
+        return runner
+
+
+@pytest.mark.parametrize(
+    ("processors", "threads", "pipe_pool", "table_pool"),
+    [
+        # pipe leaves the calling thread, which builds the result objects, a processor
+        (4, None, 3, 4),
+        (2, None, 1, 2),
+        (1, None, 1, 1),
+        # a count asked for is kept
+        (4, 2, 2, 2),
+        (1, 3, 3, 3),
+    ],
+)
+def test_default_pools_leave_pipe_s_caller_a_processor(monkeypatch, processors, threads, pipe_pool, table_pool):
+    pipeline = Pipeline()
+    spy = _RunnerSpy(pipeline._knowledge)
+    pipeline._knowledge = spy
+    if hasattr(os, "sched_getaffinity"):
+        monkeypatch.setattr(os, "sched_getaffinity", lambda pid: set(range(processors)))
+    else:
+        monkeypatch.setattr(os, "cpu_count", lambda: processors)
+    texts = ["salam 3la Mohamed", "مشيت للرباط"]
+    assert list(pipeline.pipe(texts, "run_ner", threads=threads)) == [qalamor.run_ner(t) for t in texts]
+    assert pipeline.table(texts, "run_ner", threads=threads).num_rows == 1
+    assert spy.pools == [pipe_pool, table_pool]
+
+
 @pytest.mark.parametrize(
     ("arguments", "error", "message"),
     [

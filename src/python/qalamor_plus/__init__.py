@@ -541,16 +541,17 @@ class Pipeline:
 
         ``texts`` is any iterable of strings (a list, a generator, a pandas Series);
         ``options`` are the function's other arguments (``labels=``, ``mode=`` ...).
-        The analysis runs on ``threads`` threads (default: the processors this process
-        may use) without the interpreter's lock; only the result objects are built
-        with it. Texts are read a batch at a time, a few batches ahead of the results
+        The analysis runs on ``threads`` threads without the interpreter's lock; only
+        the result objects are built with it, by the calling thread, so by default the
+        pool has one thread fewer than the processors this process may use (and at
+        least one). Texts are read a batch at a time, a few batches ahead of the results
         used, so an endless generator is fine. An item that is not a str raises
         ``TypeError`` naming its index once the results before it are given; leaving
         the loop early (``break``) or an exception stops the threads.
         """
         _iterable_texts(texts)
         name = self._check_options(function, options)
-        runner = self._knowledge.runner(name, _thread_count(threads), options, None)
+        runner = self._knowledge.runner(name, _thread_count(threads, leave_caller=True), options, None)
         return _pipe_results(runner, texts)
 
     def json_lines(
@@ -729,9 +730,15 @@ def _pipe_results(runner: _native.Runner, texts: Iterable[str]) -> Iterator[Any]
         yield from results
 
 
-def _thread_count(threads: object) -> int:
+def _thread_count(threads: object, *, leave_caller: bool = False) -> int:
+    """The threads asked for, or by default one per processor the process may use.
+
+    With ``leave_caller``, the default leaves one processor to the calling thread,
+    which builds every result object while the pool runs.
+    """
     if threads is None:
-        return max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1))
+        processors = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+        return max(1, processors - 1 if leave_caller else processors)
     if isinstance(threads, bool) or not isinstance(threads, int):
         raise TypeError(f"'threads' must be an int or None, not {type(threads).__name__}")
     if threads < 1:
