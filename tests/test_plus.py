@@ -280,6 +280,25 @@ def test_a_taught_word_replaces_the_readings_it_had(standard):
     assert Pipeline(lexicon={"بزاف": readings}).lookup("بزاف")["entries"] == readings
 
 
+@pytest.mark.parametrize(
+    "letters",
+    [
+        1,
+        8_192,  # 16,384 bytes of UTF-8
+        8_193,  # 16,386 bytes: a text this long once crashed the process that kept it
+        32_767,  # 65,534 bytes
+        32_768,  # 65,536 bytes: more than two bytes can count
+        100_000,
+    ],
+)
+def test_a_taught_arabizi_form_of_any_length_is_written_whole(letters):
+    form = "ز" * letters
+    taught = Pipeline(arabizi={"zwin": form, "bezzaf": "بزاف"})
+    assert taught.arabizi_to_arabic("zwin bezzaf") == form + " بزاف"
+    again = Pipeline("extended", arabizi={"zwin": form})
+    assert again.arabizi_to_arabic("ZWIN") == form
+
+
 def test_taught_arabizi_is_used_wherever_a_transliteration_is(standard, taught):
     assert standard.arabizi_to_arabic("trotinet") != "طروطينيط"
     assert taught.arabizi_to_arabic("chrit trotinet") == standard.arabizi_to_arabic("chrit") + " طروطينيط"

@@ -17,11 +17,13 @@ class TextStore {
     std::string_view keep(std::string_view text) {
         if (text.empty()) return {};
         if (text.size() > kChunkSize / 4) {
+            // A long text gets a chunk of its own; later short texts still go
+            // to the current shared chunk, if there is one.
             chunks_.push_back(std::make_unique<char[]>(text.size()));
             std::memcpy(chunks_.back().get(), text.data(), text.size());
             return {chunks_.back().get(), text.size()};
         }
-        if (chunks_.empty() || used_ + text.size() > kChunkSize) {
+        if (current_ == nullptr || used_ + text.size() > kChunkSize) {
             chunks_.push_back(std::make_unique<char[]>(kChunkSize));
             used_ = 0;
             current_ = chunks_.back().get();
