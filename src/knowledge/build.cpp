@@ -490,7 +490,6 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
             dictionary.add(keep(lower_ascii(word)), keep(arabic));
         }
         k.arabizi = std::move(dictionary);
-        k.arabizi.freeze();
         k.arabizi_reader = sources.arabizi_reader ? sources.arabizi_reader : base.arabizi_reader;
     }
 

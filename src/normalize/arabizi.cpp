@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "normalize/arabic.hpp"
@@ -148,53 +146,7 @@ ArabiziDictionary ArabiziDictionary::embedded_document() noexcept {
 }
 
 std::size_t ArabiziDictionary::size() const noexcept {
-    if (frozen_) return frozen_size_;
     return embedded_ ? embedded::arabizi_dictionary_size : words_.size();
-}
-
-void ArabiziDictionary::freeze() {
-    if (embedded_ || frozen_) return;
-    constexpr std::size_t kMostBytes = 0xFFFF;
-    std::size_t bytes = 0;
-    bool fits = true;
-    words_.for_each([&](std::string_view word, std::string_view arabic) {
-        bytes += kEntryHeader + word.size() + arabic.size();
-        fits = fits && word.size() <= kMostBytes && arabic.size() <= kMostBytes;
-    });
-    // A word or form too long for its size field keeps the map.
-    if (!fits || bytes >= UINT32_MAX) return;
-    std::size_t slots = 16;
-    while (slots < 2 * words_.size()) slots *= 2;
-    std::vector<std::uint64_t> table(slots, 0);
-    std::string entries;
-    entries.reserve(bytes);
-    words_.for_each([&](std::string_view word, std::string_view arabic) {
-        const std::uint64_t hash = word_hash(word);
-        std::size_t at = static_cast<std::size_t>(hash) & (slots - 1);
-        while (table[at] != 0) at = (at + 1) & (slots - 1);
-        table[at] = (hash & 0xFFFFFFFF00000000u) | (entries.size() + 1);
-        for (const std::size_t size : {word.size(), arabic.size()}) {
-            entries.push_back(static_cast<char>(size & 0xFF));
-            entries.push_back(static_cast<char>(size >> 8));
-        }
-        entries.append(word);
-        entries.append(arabic);
-    });
-    frozen_size_ = words_.size();
-    entries_ = std::move(entries);
-    slots_ = std::move(table);
-    words_ = {};
-    frozen_ = true;
-}
-
-ArabiziDictionary::Pair ArabiziDictionary::entry_at(std::size_t at) const noexcept {
-    const auto byte = [&](std::size_t k) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(entries_[at + k]));
-    };
-    const std::size_t word_size = byte(0) | (byte(1) << 8);
-    const std::size_t arabic_size = byte(2) | (byte(3) << 8);
-    const char* word = entries_.data() + at + kEntryHeader;
-    return {{word, word_size}, {word + word_size, arabic_size}};
 }
 
 ArabiziDictionary::Pair ArabiziDictionary::embedded_pair(std::size_t k) noexcept {
@@ -202,19 +154,6 @@ ArabiziDictionary::Pair ArabiziDictionary::embedded_pair(std::size_t k) noexcept
 }
 
 std::optional<std::string_view> ArabiziDictionary::find(std::string_view word) const noexcept {
-    if (frozen_) {
-        const std::uint64_t hash = word_hash(word);
-        const std::uint64_t high = hash & 0xFFFFFFFF00000000u;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = static_cast<std::size_t>(hash) & mask; slots_[at] != 0;
-             at = (at + 1) & mask) {
-            const std::uint64_t slot = slots_[at];
-            if ((slot & 0xFFFFFFFF00000000u) != high) continue;
-            const Pair entry = entry_at(static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1);
-            if (entry.word == word) return entry.arabic;
-        }
-        return std::nullopt;
-    }
     if (!embedded_) {
         const std::string_view* found = words_.find(word);
         if (found == nullptr) return std::nullopt;

@@ -27,14 +27,8 @@ class ArabiziDictionary {
     static ArabiziDictionary embedded_document() noexcept;
 
     // Adds `word` with its Arabic-script form; a word added again keeps its
-    // last form. Not for the embedded dictionary, nor after freeze().
+    // last form. Not for the embedded dictionary.
     void add(std::string_view word, std::string_view arabic) { words_[word] = arabic; }
-
-    // Lays the words added out for lookup: each word beside its form, and a
-    // table whose slots hold part of each word's hash, so that a lookup reads
-    // one slot, and one entry only when the hashes agree. Nothing can be
-    // added after it.
-    void freeze();
 
     std::size_t size() const noexcept;
     // The Arabic-script form of `word` (exact bytes), or nullopt.
@@ -44,14 +38,6 @@ class ArabiziDictionary {
     // dictionary, in the order of first addition otherwise.
     template <class Visit>
     void for_each(Visit&& visit) const {
-        if (frozen_) {
-            for (std::size_t at = 0; at < entries_.size();) {
-                const auto [word, arabic] = entry_at(at);
-                visit(word, arabic);
-                at += kEntryHeader + word.size() + arabic.size();
-            }
-            return;
-        }
         if (!embedded_) {
             words_.for_each(visit);
             return;
@@ -69,19 +55,8 @@ class ArabiziDictionary {
     };
     static Pair embedded_pair(std::size_t k) noexcept;
 
-    // A frozen entry: the sizes of the word and of its form (two bytes
-    // each), then their bytes.
-    static constexpr std::size_t kEntryHeader = 4;
-    Pair entry_at(std::size_t at) const noexcept;
-
     WordMap<std::string_view> words_;
     bool embedded_ = false;
-    bool frozen_ = false;
-    std::size_t frozen_size_ = 0;
-    std::string entries_;
-    // The upper half of a word's hash, and 1 + the offset of its entry; 0
-    // is an empty slot.
-    std::vector<std::uint64_t> slots_;
 };
 
 // A reading of Arabizi that takes the place of the letter table: a knowledge
