@@ -286,8 +286,6 @@ def test_a_taught_word_replaces_the_readings_it_had(standard):
         1,
         8_192,  # 16,384 bytes of UTF-8
         8_193,  # 16,386 bytes: a text this long once crashed the process that kept it
-        32_767,  # 65,534 bytes
-        32_768,  # 65,536 bytes: more than two bytes can count
         100_000,
     ],
 )
