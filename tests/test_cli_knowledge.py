@@ -74,6 +74,18 @@ def test_taught_lexicon_and_arabizi_words(files):
     assert json.loads(result.stdout)["entries"][0]["latin_word"] == "calamar"
 
 
+def test_a_long_first_taught_text_is_kept_whole(tmp_path):
+    # 16,386 bytes: a first text this long once crashed the tool
+    long_form = "ز" * 8193
+    (tmp_path / "arabizi.json").write_text(json.dumps({"zwin": long_form}), encoding="utf-8")
+    result = run(["arabizi_to_arabic", "--arabizi", str(tmp_path / "arabizi.json")], b"zwin bezzaf\n")
+    assert result.returncode == 0, result.stderr.decode()
+    assert json.loads(result.stdout) == long_form + " " + qalamor.arabizi_to_arabic("bezzaf")
+    (tmp_path / "names.txt").write_text("م" * 8193 + "\nسعيدة\n", encoding="utf-8")
+    result = run(["run_ner", "--names", str(tmp_path / "names.txt")], "مشات سعيدة\n".encode())
+    assert entities(result) == [[("سعيدة", "PERSON")]]
+
+
 @pytest.mark.parametrize(
     "option, name, content, message",
     [
