@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "normalize/arabic.hpp"
-#include "resources/word_map.hpp"
 #include "unicode/utf8.hpp"
 
 namespace qalamor {
@@ -1230,45 +1229,26 @@ ExtendedArabizi::ExtendedArabizi(const ExtendedArabiziLists& lists) {
         skeleton_slots_[at] = {key, it->second.first, it->second.second};
         it = skeletons_.erase(it);
     }
-    std::size_t foreign_slots = 16;
-    while (foreign_slots <
-           2 * (lists.french.size() + lists.english.size() + lists.spanish.size())) {
-        foreign_slots *= 2;
-    }
-    foreign_slots_.assign(foreign_slots, ForeignSlot{});
-    std::string key;
-    const auto add = [&](const std::vector<std::string_view>& list, Language language) {
-        for (std::string_view word : list) {
-            key.assign(word);
-            for (char& ch : key) {
+    // The words in lower case, one after another, then the map of views
+    // into them (the text no longer grows once they are taken).
+    std::vector<std::pair<std::size_t, Language>> ends;
+    for (const auto& [list, language] :
+         {std::pair{&lists.french, Language::fr}, std::pair{&lists.english, Language::en},
+          std::pair{&lists.spanish, Language::es}}) {
+        for (std::string_view word : *list) {
+            for (char ch : word) {
                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+                foreign_text_.push_back(ch);
             }
-            if (foreign_word(key) != nullptr) continue;
-            const std::uint64_t hash = word_hash(key);
-            std::size_t at = hash & (foreign_slots - 1);
-            while (foreign_slots_[at].word != 0) at = (at + 1) & (foreign_slots - 1);
-            foreign_words_.push_back({static_cast<std::uint32_t>(foreign_text_.size()),
-                                      static_cast<std::uint32_t>(key.size()), language});
-            foreign_slots_[at] = {static_cast<std::uint32_t>(hash >> 32),
-                                  static_cast<std::uint32_t>(foreign_words_.size())};
-            foreign_text_.append(key);
+            ends.emplace_back(foreign_text_.size(), language);
         }
-    };
-    add(lists.french, Language::fr);
-    add(lists.english, Language::en);
-    add(lists.spanish, Language::es);
-}
-
-const ExtendedArabizi::ForeignWord* ExtendedArabizi::foreign_word(
-    std::string_view key) const noexcept {
-    const std::uint64_t hash = word_hash(key);
-    const std::size_t mask = foreign_slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const ForeignSlot& slot = foreign_slots_[at];
-        if (slot.word == 0) return nullptr;
-        if (slot.hash != static_cast<std::uint32_t>(hash >> 32)) continue;
-        const ForeignWord& word = foreign_words_[slot.word - 1];
-        if (std::string_view(foreign_text_).substr(word.offset, word.size) == key) return &word;
+    }
+    foreign_.reserve(ends.size());
+    std::size_t begin = 0;
+    for (const auto& [end, language] : ends) {
+        const std::string_view key = std::string_view(foreign_text_).substr(begin, end - begin);
+        begin = end;
+        if (!foreign_.contains(key)) foreign_[key] = language;
     }
 }
 
@@ -1373,8 +1353,8 @@ Language ExtendedArabizi::foreign(std::string_view token) const {
         if (ch >= '0' && ch <= '9') return Language::unknown;
         key[i] = ch;
     }
-    const ForeignWord* word = foreign_word(std::string_view(key.data(), token.size()));
-    return word == nullptr ? Language::unknown : word->language;
+    const Language* language = foreign_.find(std::string_view(key.data(), token.size()));
+    return language == nullptr ? Language::unknown : *language;
 }
 
 }  // namespace qalamor

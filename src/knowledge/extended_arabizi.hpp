@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "normalize/arabizi.hpp"
+#include "resources/word_map.hpp"
 
 namespace qalamor {
 
@@ -67,7 +68,7 @@ class ExtendedArabizi final : public ArabiziReader {
 
     // The number of known words and of foreign words, for descriptions.
     std::size_t known_size() const noexcept { return candidates_.size(); }
-    std::size_t foreign_size() const noexcept { return foreign_words_.size(); }
+    std::size_t foreign_size() const noexcept { return foreign_.size(); }
 
     // A known word as the search compares it: its letters without
     // diacritics and spaces (all in the Basic Multilingual Plane), kept
@@ -126,21 +127,9 @@ class ExtendedArabizi final : public ArabiziReader {
                        std::equal_to<>>
         skeletons_;
     // The French, English and Spanish words in lower case, the first list
-    // that has a word giving its language: open-addressed slots (a power of
-    // two of them, at most half full) of the word's hash and number.
-    struct ForeignWord {
-        std::uint32_t offset;  // into foreign_text_
-        std::uint32_t size;
-        Language language;
-    };
-    struct ForeignSlot {
-        std::uint32_t hash = 0;
-        std::uint32_t word = 0;  // 1 + its index in foreign_words_; 0 for an empty slot
-    };
-    std::vector<ForeignWord> foreign_words_;
+    // that has a word giving its language; the map views foreign_text_.
     std::string foreign_text_;
-    std::vector<ForeignSlot> foreign_slots_;
-    const ForeignWord* foreign_word(std::string_view key) const noexcept;
+    WordMap<Language> foreign_;
 
     // Words already read, with their reading: the words of a text repeat
     // much, and reading one weighs several spellings.
