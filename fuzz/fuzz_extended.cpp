@@ -4,8 +4,8 @@
 // words it has read) and when its words are read one at a time; the
 // normalized text is the transliteration for a Latin-script phrase; the
 // code-switching tokens and spans are valid UTF-8, the spans in order, and
-// the shares add up to 100; and the recognizer gives one tag per token of the phrase, with
-// every entity on consecutive tokens inside the phrase.
+// the shares add up to 100; and the recognizer's result keeps the
+// invariants of ner_checks.hpp.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "knowledge/extended.hpp"
 #include "knowledge/knowledge.hpp"
 #include "ner/ner_driver.hpp"
+#include "ner_checks.hpp"
 #include "normalize/arabizi.hpp"
 #include "normalize/combined.hpp"
 #include "normalize/script.hpp"
@@ -73,28 +74,9 @@ void check_codeswitch(std::string_view phrase, const Knowledge& knowledge) {
 }
 
 void check_ner(std::string_view phrase, const Knowledge& knowledge) {
-    const std::vector<Token> tokens = tokenize(phrase);
-    const std::size_t length = fuzz::code_points(phrase);
-    const NerResult result = run_ner(phrase, knowledge, NerConfig{}, std::nullopt);
-    FUZZ_CHECK(result.tokens.size() == tokens.size());
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        FUZZ_CHECK(result.tokens[i].index == i);
-        FUZZ_CHECK(result.tokens[i].token == tokens[i].text);
-    }
-    std::size_t next_token = 0;
-    for (const EntitySpan& span : result.entities) {
-        FUZZ_CHECK(!span.token_indices.empty());
-        const std::size_t first = span.token_indices.front();
-        const std::size_t last = span.token_indices.back();
-        FUZZ_CHECK(first >= next_token && last < tokens.size());
-        for (std::size_t k = 0; k < span.token_indices.size(); ++k) {
-            FUZZ_CHECK(span.token_indices[k] == first + k);
-        }
-        FUZZ_CHECK(span.start < span.end && span.end <= length);
-        FUZZ_CHECK(fuzz::valid_utf8(span.text));
-        FUZZ_CHECK(span.confidence >= 0.0 && span.confidence <= 1.0);
-        next_token = last + 1;
-    }
+    const std::optional<std::vector<std::string>> no_filter;
+    fuzz::check_ner(tokenize(phrase), fuzz::code_points(phrase), NerConfig{}, no_filter,
+                    run_ner(phrase, knowledge, NerConfig{}, no_filter), fuzz::Edges::inside_tokens);
 }
 
 }  // namespace

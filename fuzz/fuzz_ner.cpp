@@ -17,58 +17,10 @@
 #include "knowledge/knowledge.hpp"
 #include "ner/entity_type.hpp"
 #include "ner/ner_driver.hpp"
+#include "ner_checks.hpp"
 #include "tokenizer/tokenizer.hpp"
 
-namespace {
-
 using namespace qalamor;
-
-// The types copied from semantic tags come first in the enumeration.
-bool copied_type(EntityType type) {
-    return type <= EntityType::URL;
-}
-
-void check(const std::vector<Token>& tokens, std::size_t text_length, const NerConfig& config,
-           const std::optional<std::vector<std::string>>& labels, const NerResult& result) {
-    FUZZ_CHECK(result.tokens.size() == tokens.size());
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        FUZZ_CHECK(result.tokens[i].index == i);
-        FUZZ_CHECK(result.tokens[i].token == tokens[i].text);
-        if (const auto& label = result.tokens[i].label) {
-            FUZZ_CHECK(static_cast<std::size_t>(*label) < kEntityTypeCount);
-            if (labels) {
-                FUZZ_CHECK(std::find(labels->begin(), labels->end(), to_text(*label)) !=
-                           labels->end());
-            }
-            if (config.disable_ner_triggers) FUZZ_CHECK(copied_type(*label));
-        }
-    }
-    std::size_t next_token = 0;
-    for (const EntitySpan& span : result.entities) {
-        FUZZ_CHECK(static_cast<std::size_t>(span.entity_type) < kEntityTypeCount);
-        if (labels) {
-            FUZZ_CHECK(std::find(labels->begin(), labels->end(), to_text(span.entity_type)) !=
-                       labels->end());
-        }
-        FUZZ_CHECK(!span.token_indices.empty());
-        const std::size_t first = span.token_indices.front();
-        const std::size_t last = span.token_indices.back();
-        FUZZ_CHECK(first >= next_token && last < tokens.size());
-        for (std::size_t k = 0; k < span.token_indices.size(); ++k) {
-            FUZZ_CHECK(span.token_indices[k] == first + k);
-            FUZZ_CHECK(result.tokens[first + k].label == span.entity_type);
-        }
-        FUZZ_CHECK(span.start == tokens[first].char_offset);
-        FUZZ_CHECK(span.end == tokens[last].char_offset + fuzz::code_points(tokens[last].text));
-        FUZZ_CHECK(span.start < span.end && span.end <= text_length);
-        FUZZ_CHECK(span.text ==
-                   fuzz::joined(tokens, first, last, [](const Token& t) { return t.text; }));
-        FUZZ_CHECK(span.confidence >= 0.0 && span.confidence <= 1.0);
-        next_token = last + 1;
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string storage;
@@ -77,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = fuzz::code_points(phrase);
 
     const std::optional<std::vector<std::string>> no_filter;
-    check(tokens, length, NerConfig{}, no_filter,
-          run_ner(phrase, standard_knowledge(), NerConfig{}, no_filter));
+    fuzz::check_ner(tokens, length, NerConfig{}, no_filter,
+                    run_ner(phrase, standard_knowledge(), NerConfig{}, no_filter));
 
     unsigned pick = 0;
     for (std::size_t i = 0; i < size; ++i) pick = pick * 31u + data[i];
@@ -95,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const std::optional<std::vector<std::string>> labels(std::move(chosen));
-    check(tokens, length, config, labels, run_ner(phrase, standard_knowledge(), config, labels));
+    fuzz::check_ner(tokens, length, config, labels,
+                    run_ner(phrase, standard_knowledge(), config, labels));
     return 0;
 }
