@@ -273,13 +273,10 @@ CodeSwitchResult read_by_words(std::string_view phrase, const Knowledge& knowled
             }
             if (const auto found = knowledge.arabizi.find(lowered)) {
                 piece = *found;
-            } else if (reader.recall(token.text, word)) {
-                piece = word;
-            } else if (const Language foreign = reader.foreign(token.text);
+            } else if (const Language foreign = reader.read(token.text, word);
                        foreign != Language::unknown) {
                 readings[i].foreign = foreign;
             } else {
-                word = reader.word(token.text);
                 piece = word;
             }
         }

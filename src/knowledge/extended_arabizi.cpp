@@ -1270,31 +1270,40 @@ std::uint64_t ReadingCache::hash(std::string_view token) noexcept {
     return h ^ (h >> 32);
 }
 
-std::optional<std::string_view> ReadingCache::find(std::string_view token,
-                                                   std::uint64_t hash) const {
-    if (slots_.empty()) return std::nullopt;
+std::size_t ReadingCache::probe(std::string_view token, std::uint64_t hash) const noexcept {
     const auto short_hash = static_cast<std::uint32_t>(hash);
     for (std::size_t at = hash & (kCacheSlots - 1);; at = (at + 1) & (kCacheSlots - 1)) {
         const Slot& slot = slots_[at];
-        if (slot.token_size == 0) return std::nullopt;
+        if (slot.token_size == 0) return at;
         if (slot.hash == short_hash && slot.token_size == token.size() &&
             std::string_view(text_).substr(slot.offset, slot.token_size) == token) {
-            return std::string_view(text_).substr(slot.offset + slot.token_size, slot.reading_size);
+            return at;
         }
     }
 }
 
+std::optional<std::string_view> ReadingCache::find(std::string_view token,
+                                                   std::uint64_t hash) const {
+    if (slots_.empty()) return std::nullopt;
+    const Slot& slot = slots_[probe(token, hash)];
+    if (slot.token_size == 0) return std::nullopt;
+    return std::string_view(text_).substr(slot.offset + slot.token_size, slot.reading_size);
+}
+
 void ReadingCache::insert(std::string_view token, std::uint64_t hash, std::string_view reading) {
     if (token.empty() || token.size() > kCachedToken || reading.size() > 4 * kCachedToken) return;
-    if (find(token, hash)) return;
+    std::size_t at = 0;
+    if (!slots_.empty()) {
+        at = probe(token, hash);
+        if (slots_[at].token_size != 0) return;
+    }
     if (slots_.empty() || size_ >= kCacheSize ||
         text_.size() + token.size() + reading.size() > kCacheText) {
         slots_.assign(kCacheSlots, Slot{});
         text_.clear();
         size_ = 0;
+        at = hash & (kCacheSlots - 1);
     }
-    std::size_t at = hash & (kCacheSlots - 1);
-    while (slots_[at].token_size != 0) at = (at + 1) & (kCacheSlots - 1);
     slots_[at] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(text_.size()),
                   static_cast<std::uint16_t>(token.size()),
                   static_cast<std::uint16_t>(reading.size())};
@@ -1303,25 +1312,23 @@ void ReadingCache::insert(std::string_view token, std::uint64_t hash, std::strin
     ++size_;
 }
 
-bool ExtendedArabizi::recall(std::string_view token, std::string& out) const {
-    const std::uint64_t hash = ReadingCache::hash(token);
-    const std::lock_guard<std::mutex> lock(cache_mutex_);
-    const auto found = cache_.find(token, hash);
-    if (!found) return false;
-    out.assign(*found);
-    return true;
-}
-
-std::string ExtendedArabizi::word(std::string_view token) const {
+Language ExtendedArabizi::read(std::string_view token, std::string& out) const {
     const std::uint64_t hash = ReadingCache::hash(token);
     {
+        // A word read before is no foreign word: it is recalled first.
         const std::lock_guard<std::mutex> lock(cache_mutex_);
-        if (const auto found = cache_.find(token, hash)) return std::string(*found);
+        if (const auto found = cache_.find(token, hash)) {
+            out.assign(*found);
+            return Language::unknown;
+        }
     }
-    std::string reading = read_word(token);
+    if (const Language language = foreign(token); language != Language::unknown) {
+        return language;
+    }
+    out = read_word(token);
     const std::lock_guard<std::mutex> lock(cache_mutex_);
-    cache_.insert(token, hash, reading);
-    return reading;
+    cache_.insert(token, hash, out);
+    return Language::unknown;
 }
 
 std::string ExtendedArabizi::read_word(std::string_view token) const {

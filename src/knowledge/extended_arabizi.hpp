@@ -39,10 +39,14 @@ class ReadingCache {
     // The reading of `token` (whose hash is `hash`), if it is here; valid
     // until the next insert.
     std::optional<std::string_view> find(std::string_view token, std::uint64_t hash) const;
-    // Keeps the reading, unless the token or reading is too long to.
+    // Keeps the reading, unless the token or reading is too long to or the
+    // token is here already.
     void insert(std::string_view token, std::uint64_t hash, std::string_view reading);
 
   private:
+    // The slot that holds `token`, or else the empty slot that ends its probe.
+    std::size_t probe(std::string_view token, std::uint64_t hash) const noexcept;
+
     struct Slot {
         std::uint32_t hash = 0;
         std::uint32_t offset = 0;      // into text_: the token, then its reading
@@ -59,8 +63,7 @@ class ExtendedArabizi final : public ArabiziReader {
     // The views of `lists` must outlive the reader.
     explicit ExtendedArabizi(const ExtendedArabiziLists& lists);
 
-    std::string word(std::string_view token) const override;
-    bool recall(std::string_view token, std::string& out) const override;
+    Language read(std::string_view token, std::string& out) const override;
     Language foreign(std::string_view token) const override;
 
     // Whether `word` (Arabic script) is one of the known words.

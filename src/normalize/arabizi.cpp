@@ -335,13 +335,10 @@ std::string arabizi_to_arabic(std::string_view text, const ArabiziDictionary& di
             piece = *found;
         } else if (keep_as_is(token.text)) {
             piece = token.text;
-        } else if (reader->recall(token.text, word)) {
+        } else if (reader->read(token.text, word) == Language::unknown) {
             piece = word;
-        } else if (reader->foreign(token.text) != Language::unknown) {
-            piece = token.text;
         } else {
-            word = reader->word(token.text);
-            piece = word;
+            piece = token.text;
         }
         if (!first && !attaches(piece)) out.push_back(' ');
         out.append(piece);

@@ -69,17 +69,12 @@ class ArabiziReader {
     ArabiziReader& operator=(const ArabiziReader&) = delete;
     virtual ~ArabiziReader() = default;
 
-    // The Arabic-script form of one word token as written (in any case),
-    // which is neither a dictionary word nor a number or address.
-    virtual std::string word(std::string_view token) const = 0;
-    // Sets `out` to the reading of a token that word() has read before and
-    // that the reader still remembers, which is then no foreign word either;
-    // false for any other token.
-    virtual bool recall(std::string_view token, std::string& out) const {
-        (void)token;
-        (void)out;
-        return false;
-    }
+    // How one word token as written (in any case), which is neither a
+    // dictionary word nor a number or address, reads: Language::unknown with
+    // `out` set to its Arabic-script form, or the language of a French,
+    // English or Spanish word in its own spelling, which is kept as it is
+    // (`out` is then left as it was).
+    virtual Language read(std::string_view token, std::string& out) const = 0;
     // Language::fr, en or es when `token` is a French, English or Spanish
     // word in its own spelling, which is kept as it is; Language::unknown
     // otherwise.
