@@ -1,7 +1,8 @@
 // The extended knowledge and the tool's loading of knowledge: the extended
 // lists all pass the checks every taught list passes, add to the standard
 // knowledge without changing it (its Arabizi reading aside, which replaces
-// the letter table), and are what --knowledge extended reads.
+// the letter table), and are what --knowledge extended reads; the reader's
+// memory of the words it has read.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "cli/running/knowledge_files.hpp"
 #include "knowledge/build.hpp"
 #include "knowledge/extended.hpp"
+#include "knowledge/extended_arabizi.hpp"
 #include "knowledge/knowledge.hpp"
 #include "resources/extended_data.hpp"
 
@@ -64,6 +66,43 @@ TEST(ExtendedKnowledge, IsWhatTheToolLoads) {
     EXPECT_EQ(std::get<0>(loaded), extended_knowledge());
     options.profile = "standard";
     EXPECT_EQ(std::get<0>(cli::load_knowledge(options)), nullptr) << "null: the standard one";
+}
+
+// The memory of readings keeps a word's first reading, and no word or reading
+// too long to keep; once full it starts again, and still finds every word
+// kept after that.
+TEST(ReadingCache, KeepsFirstReadingsAndStartsAgainWhenFull) {
+    ReadingCache cache;
+    const auto keep = [&cache](const std::string& token, const std::string& reading) {
+        cache.insert(token, ReadingCache::hash(token), reading);
+    };
+    const auto found = [&cache](const std::string& token) {
+        const auto reading = cache.find(token, ReadingCache::hash(token));
+        return reading ? std::string(*reading) : std::string("(none)");
+    };
+    EXPECT_EQ(found("salam"), "(none)");
+    keep("salam", "\u0633\u0644\u0627\u0645");
+    keep("salam", "\u0635\u0644\u0627\u0645");
+    EXPECT_EQ(found("salam"), "\u0633\u0644\u0627\u0645");
+    EXPECT_EQ(found("sala"), "(none)");
+    const std::string long_token(300, 'a');
+    keep(long_token, "x");
+    keep("bzaf", std::string(2000, 'x'));
+    EXPECT_EQ(found(long_token), "(none)");
+    EXPECT_EQ(found("bzaf"), "(none)");
+
+    std::size_t kept = 0;
+    for (; kept < 100000 && found("salam") != "(none)"; ++kept) {
+        const std::string number = std::to_string(kept);
+        const std::string token = std::string("w").append(number);
+        const std::string reading = std::string("r").append(number);
+        keep(token, reading);
+        ASSERT_EQ(found(token), reading) << "after " << kept << " words";
+    }
+    EXPECT_LT(kept, 100000u) << "the memory never started again";
+    EXPECT_EQ(found("w0"), "(none)");
+    keep("salam", "\u0633\u0644\u0627\u0645");
+    EXPECT_EQ(found("salam"), "\u0633\u0644\u0627\u0645");
 }
 
 }  // namespace
