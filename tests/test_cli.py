@@ -821,6 +821,51 @@ def test_closed_pipe_ends_quietly(tmp_path):
     assert process.returncode == 0
 
 
+# Each output format writes at another time: JSON Lines line by line, HTML a
+# header first, Arrow the whole stream at the end. A write that fails ends the
+# run alike whenever it comes.
+FORMATS = ["jsonl", "html", "arrow"]
+
+
+@pytest.mark.parametrize("fmt", FORMATS)
+def test_output_gone_before_anything_is_written_ends_quietly(tmp_path, fmt):
+    # qalamor ... | true: the reader has gone before the first write.
+    source = tmp_path / "one.txt"
+    source.write_bytes(LINE)
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        result = subprocess.run(
+            [TOOL, "run_ner", "--format", fmt, str(source)], stdout=write_end, stderr=subprocess.PIPE, timeout=60
+        )
+    finally:
+        os.close(write_end)
+    assert (result.returncode, result.stderr) == (0, b"")
+
+
+@pytest.mark.skipif(not Path("/dev/full").exists(), reason="no /dev/full here")
+@pytest.mark.parametrize("fmt", FORMATS)
+def test_output_that_cannot_be_written_is_named(fmt):
+    result = run(["run_ner", "--format", fmt, "-o", "/dev/full"], LINE)
+    assert result.returncode == 2
+    assert result.stderr == b"qalamor: cannot write /dev/full: No space left on device\n"
+
+
+@pytest.mark.parametrize("signum", [signal.SIGINT, signal.SIGTERM])
+def test_signal_stops_a_run_blocked_writing_its_arrow_stream(tmp_path, signum):
+    # The stream, written at the end, fills the pipe of a reader that does not read.
+    source = tmp_path / "many.txt"
+    source.write_bytes(LINE * 20000)
+    with running(["tokenize", "--format", "arrow", str(source)]) as process:
+        deadline = time.monotonic() + 20
+        while not _blocked_in_pipe_write(process.pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        process.send_signal(signum)
+        process.wait(timeout=20)
+        assert process.stderr.read() == b""
+    assert process.returncode == -signum
+
+
 def test_progress_summary():
     result = run(["analyze", "--progress"], b"salam khouya\n\xff\n10 d sba7\n")
     assert result.returncode == 1

@@ -118,6 +118,7 @@ class Run {
     bool cut_batch();
     bool write_ready(bool wait_for_room);
     bool write_batch(Batch& batch);
+    bool wrote(WriteStatus status);
     bool stop(RunEnd end);
     std::unique_ptr<Batch> take_batch();
     void recycle(std::unique_ptr<Batch> batch);
@@ -298,20 +299,27 @@ bool Run::write_batch(Batch& batch) {
     result_.counts.tokens += batch.tokens;
     result_.counts.errors += batch.faults;
     result_.counts.bytes = batch.bytes_read;
+    if (!wrote(status)) return false;
+    if (batch.strict_stop) return stop(RunEnd::strict_stop);
+    progress_.update(result_.counts);
+    return true;
+}
+
+// Whether a write went through; if not, the run stops as the way it failed
+// asks: a closed output and a signal end it as they do between lines.
+bool Run::wrote(WriteStatus status) {
     switch (status) {
         case WriteStatus::ok:
-            break;
+            return true;
         case WriteStatus::interrupted:
             return stop(RunEnd::interrupted);
         case WriteStatus::closed:
             return stop(RunEnd::closed);
         case WriteStatus::failed:
-            progress_.message(sink_.error());
-            return stop(RunEnd::failed);
+            break;
     }
-    if (batch.strict_stop) return stop(RunEnd::strict_stop);
-    progress_.update(result_.counts);
-    return true;
+    progress_.message(sink_.error());
+    return stop(RunEnd::failed);
 }
 
 bool Run::write_ready(bool wait_for_room) {
@@ -439,10 +447,9 @@ void Run::run_all() {
     start_workers();
     std::string header;
     format_.begin(header);
-    if (!header.empty() && sink_.write(header) != WriteStatus::ok) {
-        stop(RunEnd::failed);
-        return;
-    }
+    // The header and footer of a format (all of an Arrow stream is written
+    // in its footer) end the run as any other write does.
+    if (!header.empty() && !wrote(sink_.write(header))) return;
     for (std::uint32_t i = 0; i < settings_.sources.size(); ++i) {
         if (!read_source(i)) return;
     }
@@ -452,11 +459,7 @@ void Run::run_all() {
     }
     std::string footer;
     format_.end(footer, result_.counts.lines);
-    if (!footer.empty()) {
-        const WriteStatus status = sink_.write(footer);
-        if (status == WriteStatus::failed) progress_.message(sink_.error());
-        if (status != WriteStatus::ok) stop(RunEnd::failed);
-    }
+    if (!footer.empty()) (void)wrote(sink_.write(footer));
 }
 
 }  // namespace
