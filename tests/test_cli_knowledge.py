@@ -86,6 +86,10 @@ def test_a_long_first_taught_text_is_kept_whole(tmp_path):
     assert entities(result) == [[("سعيدة", "PERSON")]]
 
 
+# A file name that names a folder.
+FOLDER = object()
+
+
 @pytest.mark.parametrize(
     "option, name, content, message",
     [
@@ -100,11 +104,15 @@ def test_a_long_first_taught_text_is_kept_whole(tmp_path):
         ),
         ("--arabizi", "a.json", '{"salam": 5}', "--arabizi: {path}:1:11: the value of 'salam' must be a JSON string"),
         ("--names", "missing.txt", None, "--names: cannot read '{path}': No such file or directory"),
+        ("--names", "folder", FOLDER, "--names: cannot read '{path}': Is a directory"),
+        ("--lexicon", "folder", FOLDER, "--lexicon: cannot read '{path}': Is a directory"),
     ],
 )
 def test_bad_knowledge_files_are_refused_before_reading_input(tmp_path, option, name, content, message):
     path = tmp_path / name
-    if isinstance(content, str):
+    if content is FOLDER:
+        path.mkdir()
+    elif isinstance(content, str):
         path.write_text(content, encoding="utf-8")
     elif content is not None:
         path.write_bytes(content)

@@ -1,10 +1,12 @@
 #include "cli/running/knowledge_files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "knowledge/build.hpp"
 #include "knowledge/extended.hpp"
@@ -13,17 +15,36 @@ namespace qalamor::cli {
 namespace {
 
 // The bytes of `path`; nullopt, with the message for `option` in `error`,
-// when it cannot be read.
+// when it cannot be read (a folder cannot).
 std::optional<std::string> read_file(std::string_view option, const std::string& path,
                                      std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (!in.bad()) return bytes.str();
+    const auto refused = [&](int code) {
+        error = std::string(option) + ": cannot read '" + path + "': " + std::strerror(code);
+        return std::nullopt;
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return refused(errno);
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        return refused(EISDIR);
     }
-    error = std::string(option) + ": cannot read '" + path + "': " + std::strerror(errno);
-    return std::nullopt;
+    std::string bytes;
+    std::array<char, 1 << 16> buffer;
+    while (true) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got > 0) {
+            bytes.append(buffer.data(), static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            const int code = errno;
+            close(fd);
+            return refused(code);
+        }
+    }
+    close(fd);
+    return bytes;
 }
 
 }  // namespace
