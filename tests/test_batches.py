@@ -14,7 +14,7 @@ import pytest
 import qalamor
 from qalamor_plus import Pipeline, ResultTable, UnknownNameError
 
-from conftest import FUNCTIONS, corpus_lines
+from conftest import FUNCTIONS, SANITIZED, corpus_lines
 
 # Texts that matter at the edges besides the corpus: empty, blank, one
 # punctuation mark, digits, emoji, both scripts, a long line.
@@ -258,7 +258,8 @@ def test_default_pools_leave_pipe_s_caller_a_processor(monkeypatch, processors, 
         ((["salam"], "analyze", {"mode": "compakt"}), UnknownNameError, "did you mean 'compact'"),
         ((["salam"], "tokenize", {"labels": ["PERSON"]}), TypeError, "unexpected keyword argument 'labels'"),
         ((["salam"], "run_ner", {"labels": "PERSON"}), TypeError, "argument 'labels'"),
-        ((["salam"], "tokenize", {"threads": 0}), ValueError, "'threads' must be at least 1"),
+        ((["salam"], "tokenize", {"threads": 0}), ValueError, "'threads' must be from 1 to 1024, not 0"),
+        ((["salam"], "tokenize", {"threads": 100_000}), ValueError, "'threads' must be from 1 to 1024, not 100000"),
         ((["salam"], "tokenize", {"threads": "2"}), TypeError, "'threads' must be an int"),
     ],
 )
@@ -268,6 +269,38 @@ def test_wrong_arguments_are_refused_at_the_call(pipeline, method, arguments, er
     options = rest[0] if rest else {}
     with pytest.raises(error, match=message):
         getattr(pipeline, method)(texts, function, **options)
+
+
+# A process whose address space has room for little more than what it uses:
+# a pool of many threads cannot have their stacks.
+NO_ROOM_FOR_THREADS = """
+import resource
+from qalamor_plus import Pipeline
+
+pipeline = Pipeline()
+pipeline.table(["salam"], "tokenize", threads=1)
+with open("/proc/self/statm") as statm:
+    used = int(statm.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (used + (64 << 20), resource.RLIM_INFINITY))
+for method in ("pipe", "table", "json_lines"):
+    try:
+        list(getattr(pipeline, method)(["salam"], "tokenize", threads=1000))
+    except RuntimeError as error:
+        print(method, error)
+print(pipeline.table(["salam khouya"], "tokenize", threads=1).num_rows)
+"""
+
+
+@pytest.mark.skipif(SANITIZED, reason="AddressSanitizer cannot run under an address-space limit")
+def test_a_pool_the_system_cannot_start_raises_runtime_error():
+    # As Python's own threads do when the system starts no more, and the
+    # pipeline still works with fewer.
+    result = subprocess.run([sys.executable, "-c", NO_ROOM_FOR_THREADS], capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    *failures, rows = result.stdout.splitlines()
+    assert [line.split(" ", 1)[0] for line in failures] == ["pipe", "table", "json_lines"]
+    assert all(" cannot start 1000 threads: " in line for line in failures)
+    assert rows == "2"
 
 
 @pytest.mark.parametrize("call", CALLS, ids=call_id)

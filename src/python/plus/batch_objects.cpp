@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -501,10 +502,17 @@ Ref make_runner(std::shared_ptr<const Knowledge> knowledge, PyObject* const* arg
     auto state = std::make_unique<RunnerState>();
     state->table = std::move(table);
     const auto count = static_cast<std::size_t>(threads);
-    without_lock([&] {
-        state->runner =
-            std::make_unique<batch::BatchRunner>(std::move(settings), count, std::move(finish));
-    });
+    try {
+        without_lock([&] {
+            state->runner =
+                std::make_unique<batch::BatchRunner>(std::move(settings), count, std::move(finish));
+        });
+    } catch (const std::system_error& error) {
+        // The system starts no more threads (a limit on processes or memory):
+        // the pool is not made, as Python's own threads then fail.
+        raise(PyExc_RuntimeError,
+              "cannot start " + std::to_string(count) + " threads: " + error.what());
+    }
     Ref self = Ref::steal(g_runner_type->tp_alloc(g_runner_type, 0));
     if (!self) throw_pending();
     reinterpret_cast<RunnerObject*>(self.get())->state = state.release();

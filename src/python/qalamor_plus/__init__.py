@@ -143,6 +143,8 @@ _FUNCTIONS: tuple[str, ...] = (
 # Texts per batch handed to the threads: large enough that a batch's trip
 # through the lock is rare, small enough that little waits in memory.
 _BATCH_SIZE = 256
+# The most threads a pool may have, as for the command line's --threads.
+_MOST_THREADS = 1024
 
 
 def _unknown(what: str, name: object, valid: Sequence[str], argument: str) -> UnknownNameError:
@@ -741,8 +743,8 @@ def _thread_count(threads: object, *, leave_caller: bool = False) -> int:
         return max(1, processors - 1 if leave_caller else processors)
     if isinstance(threads, bool) or not isinstance(threads, int):
         raise TypeError(f"'threads' must be an int or None, not {type(threads).__name__}")
-    if threads < 1:
-        raise ValueError(f"'threads' must be at least 1, not {threads}")
+    if not 1 <= threads <= _MOST_THREADS:
+        raise ValueError(f"'threads' must be from 1 to {_MOST_THREADS}, not {threads}")
     return threads
 
 
