@@ -144,14 +144,18 @@ def test_pipe_stops_its_workers_on_an_exception_in_the_consumer(pipeline):
     assert thread_count() == before
 
 
-def test_pipe_passes_on_an_exception_of_the_input(pipeline):
+@pytest.mark.parametrize("threads", [1, 2])
+def test_pipe_passes_on_an_exception_of_the_input_after_the_results_before_it(pipeline, threads):
     def failing():
-        yield from ["salam"] * 300
+        yield from [f"text {i}" for i in range(600)]
         raise OSError("the file went away")
 
     before = thread_count()
+    given = []
     with pytest.raises(OSError, match="went away"):
-        list(pipeline.pipe(failing(), "tokenize"))
+        for result in pipeline.pipe(failing(), "detect_script", threads=threads):
+            given.append(result)
+    assert given == ["latin"] * 600
     gc.collect()
     assert thread_count() == before
 

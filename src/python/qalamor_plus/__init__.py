@@ -702,12 +702,18 @@ def _run_batches(runner: _native.Runner, texts: Iterable[str], take: Callable[[]
         limit = runner.threads + 1
         in_flight = 0
         position = 0
+        # The first fault of the input (an item no function takes, or the
+        # iterable's own exception), raised once the results before it are given.
         failure: Exception | None = None
         exhausted = False
         while True:
             while not exhausted and failure is None and in_flight < limit:
-                batch = list(islice(iterator, _BATCH_SIZE))
-                if len(batch) < _BATCH_SIZE:
+                batch: list[Any] = []
+                try:
+                    batch.extend(islice(iterator, _BATCH_SIZE))
+                except Exception as error:
+                    failure = error
+                if failure is not None or len(batch) < _BATCH_SIZE:
                     exhausted = True
                 if not batch:
                     break
