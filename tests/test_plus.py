@@ -410,7 +410,9 @@ def test_files_are_read_with_either_kind_of_path(tmp_path):
         ({"person_names": ["تاشفين", ""]}, "person_names item 2 (''): it is empty"),
         ({"person_names": [" تاشفين"]}, "person_names item 1 (' تاشفين'): it begins or ends with a space"),
         ({"places": ["عين  الذياب"]}, "places item 1 ('عين  الذياب'): it holds two spaces in a row"),
-        ({"places": ["a\nb"]}, "places item 1 ('a\nb'): it holds a line break"),
+        # Control characters are escaped in the message, which stays whole and on one line.
+        ({"places": ["a\nb"]}, "places item 1 ('a\\nb'): it holds a line break"),
+        ({"person_names": ["ab\0cd"]}, "person_names item 1 ('ab\\x00cd'): it holds a line break or another control"),
         ({"places": ["a b c d e"]}, "places item 1 ('a b c d e'): it has 5 words; at most 4 are matched"),
         ({"organisations": ["a b c d e f g"]}, "organisations item 1 ('a b c d e f g'): it has 7 words"),
         (

@@ -22,9 +22,27 @@ constexpr std::array<std::string_view, 4> kLexiconLanguages = {"darija", "fr", "
 // article and the conjunction take two.
 constexpr std::size_t kMaxNerPrefixes = 62;
 
+// `text` in quotes, its control characters written as escapes (\n, \x00), so
+// that a message is one line and keeps all of itself.
 std::string quoted(std::string_view text) {
     std::string out = "'";
-    out.append(text);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte != 0x7f) {
+            out.push_back(ch);
+        } else if (ch == '\n') {
+            out += "\\n";
+        } else if (ch == '\t') {
+            out += "\\t";
+        } else if (ch == '\r') {
+            out += "\\r";
+        } else {
+            constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0xf]);
+        }
+    }
     out.push_back('\'');
     return out;
 }

@@ -163,7 +163,7 @@ TEST(KnowledgeAdditions, BadItemsAreNamed) {
         KnowledgeSources s;
         s.places = {"Casa\nblanca"};
         cases.push_back({s,
-                         "places item 1 ('Casa\nblanca'): it holds a line break or another "
+                         "places item 1 ('Casa\\nblanca'): it holds a line break or another "
                          "control character"});
     }
     {
@@ -319,7 +319,7 @@ TEST(KnowledgeTextLists, ItemsCommentsAndFaults) {
          "names.txt:2: 'b  c': it holds two spaces in a row (words are separated by "
          "one space)"},
         {"a\n\nb\x01\n",
-         "names.txt:3: 'b\x01': it holds a line break or another control character"},
+         "names.txt:3: 'b\\x01': it holds a line break or another control character"},
         {"a\n\xff\n", "names.txt:2: the line is not valid UTF-8"},
     };
     for (const auto& [text, message] : bad) {
