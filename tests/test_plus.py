@@ -699,8 +699,12 @@ def test_the_html_view_takes_any_iterable_of_texts(standard):
     checked_page(standard.render_html([]).html)
     with pytest.raises(TypeError, match="'texts' must be an iterable of strings, not str"):
         standard.render_html("x")
-    with pytest.raises(TypeError, match="'texts' item 2 must be a str, not int"):
+    # A text no function takes is refused as pipe refuses it.
+    with pytest.raises(TypeError, match="'texts' item at index 1 must be a str, not int"):
         standard.render_html(["x", 2])
+    with pytest.raises(UnicodeEncodeError) as raised:
+        standard.render_html(["x", "y\ud800"])
+    assert raised.value.__notes__ == ["in 'texts' item at index 1"]
 
 
 def _tool():

@@ -621,7 +621,7 @@ class Pipeline:
         """
         if function not in _HTML_FUNCTIONS:
             raise _unknown("function", function, _HTML_FUNCTIONS, "function")
-        return HtmlView(self._knowledge.render_html(_string_items("texts", texts), function))
+        return HtmlView(self._knowledge.render_html(_text_items(texts), function))
 
 
 class ResultTable:
@@ -688,6 +688,25 @@ def _bad_text(item: object, index: int) -> Exception:
         error.add_note(f"in 'texts' item at index {index}")
         return error
     return TypeError(f"'texts' item at index {index} cannot be read")  # pragma: no cover
+
+
+def _text_items(texts: Iterable[object]) -> list[str]:
+    """``texts`` as a list; a text no function takes raises the error ``pipe`` raises for it."""
+    _iterable_texts(texts)
+    items: list[str] = []
+    for index, item in enumerate(texts):
+        if not isinstance(item, str) or not _encodable(item):
+            raise _bad_text(item, index)
+        items.append(item)
+    return items
+
+
+def _encodable(text: str) -> bool:
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError:
+        return False
+    return True
 
 
 def _run_batches(runner: _native.Runner, texts: Iterable[str], take: Callable[[], Any]) -> Iterator[Any]:
