@@ -320,6 +320,8 @@ def test_json_lines_take_names_as_the_module_does_when_not_strict(pipeline):
     items = ["mchit l Casablanca m3a Mohammed", "سلام"]
     with pytest.raises(UnknownNameError):
         pipeline.json_lines(items, "run_ner", labels=["PERSN"])
+    with pytest.raises(TypeError, match="'strict' must be a bool, not str"):
+        pipeline.json_lines(items, "run_ner", strict="no", labels=["PERSN"])
     lenient = b"".join(pipeline.json_lines(items, "run_ner", strict=False, labels=["PERSN"]))
     assert lenient.decode().splitlines() == [
         json.dumps(qalamor.run_ner(t, labels=["PERSN"]), ensure_ascii=False) for t in items

@@ -426,6 +426,7 @@ def test_files_are_read_with_either_kind_of_path(tmp_path):
         ),
         ({"lexicon": {"w": [{"lang": "fr", "prob": 101, "category": "x"}]}}, "lexicon item 1 ('w'): \"prob\" must be"),
         ({"lexicon": {"w": [{"lang": "fr", "prob": float("nan"), "category": "x"}]}}, '"prob" must be a number'),
+        ({"lexicon": {"w": [{"lang": "fr", "prob": 10**400, "category": "x"}]}}, '"prob" must be a number from 0 to'),
         ({"lexicon": {"w": [{"lang": "fr", "prob": 1, "category": ""}]}}, '"category" must not be empty'),
         ({"lexicon": {"a": [], "w": []}}, "lexicon item 1 ('a'): it has no readings"),
         ({"lexicon": {"w": [{"lang": "fr", "prob": 1}]}}, "'lexicon' entry 'w': a reading lacks 'category'"),

@@ -22,6 +22,7 @@ return, for every input.
 
 from __future__ import annotations
 
+import math
 import os
 from collections.abc import Callable, Iterable, Iterator, Mapping, Sequence
 from itertools import islice
@@ -220,7 +221,12 @@ def _lexicon_entries(lexicon: object) -> list[tuple[str, list[dict[str, Any]]]]:
                 raise TypeError(f"'lexicon' entry {word!r}: 'prob' must be a number")
             if latin is not None and not isinstance(latin, str):
                 raise TypeError(f"'lexicon' entry {word!r}: 'latin_word' must be a str or None")
-            checked.append({"lang": lang, "latin_word": latin, "prob": float(prob), "category": category})
+            try:
+                weight = float(prob)
+            except OverflowError:
+                # An int beyond any float is out of range all the same.
+                weight = math.inf if prob > 0 else -math.inf
+            checked.append({"lang": lang, "latin_word": latin, "prob": weight, "category": category})
         if not checked:
             # A word matched with no reading would be a record the module never gives.
             raise KnowledgeError(f"lexicon item {index + 1} ({word!r}): it has no readings")
@@ -575,6 +581,8 @@ class Pipeline:
         ignored) instead of raising ``UnknownNameError``.
         """
         _iterable_texts(texts)
+        if not isinstance(strict, bool):
+            raise TypeError(f"'strict' must be a bool, not {type(strict).__name__}")
         name = self._check_options(function, options) if strict else _function_name(function)
         runner = self._knowledge.runner(name, _thread_count(threads), options, None)
         return _run_batches(runner, texts, runner.take_json)
