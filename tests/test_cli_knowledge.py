@@ -94,7 +94,7 @@ FOLDER = object()
     "option, name, content, message",
     [
         ("--names", "n.txt", "سعيدة\n  \nGhita  Zahra\n", "--names: {path}:3: 'Ghita  Zahra': it holds two spaces"),
-        ("--places", "p.txt", "a b c d e\n", "places item 1 ('a b c d e'): it has 5 words; at most 4 are matched"),
+        ("--places", "p.txt", "# big\n\na b c d e\n", "--places: {path}:3: 'a b c d e': it has 5 words; at most 4"),
         ("--organisations", "o.txt", b"ok\n\xff\n", "--organisations: {path}:2: the line is not valid UTF-8"),
         (
             "--lexicon",
@@ -103,6 +103,12 @@ FOLDER = object()
             "--lexicon: {path}:1:11: a reading of 'كلمة': \"lang\" must be one of",
         ),
         ("--arabizi", "a.json", '{"salam": 5}', "--arabizi: {path}:1:11: the value of 'salam' must be a JSON string"),
+        (
+            "--arabizi",
+            "a.json",
+            '{"a b": "x"}',
+            "--arabizi: {path}:1:9: the pair 'a b': 'x': an Arabizi word is one word",
+        ),
         ("--names", "missing.txt", None, "--names: cannot read '{path}': No such file or directory"),
         ("--names", "folder", FOLDER, "--names: cannot read '{path}': Is a directory"),
         ("--lexicon", "folder", FOLDER, "--lexicon: cannot read '{path}': Is a directory"),

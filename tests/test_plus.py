@@ -482,6 +482,8 @@ def test_a_fault_builds_nothing(standard):
             "'arabizi': {file}:3:8: the value of 'x' must be a JSON string",
         ),
         ("arabizi", b'["zwin"]', "'arabizi': {file}:1:1: the document must be a JSON object"),
+        # Columns count characters.
+        ("arabizi", '{"zwin": "ز", "a b": "x"}'.encode(), "'arabizi': {file}:1:22: the pair 'a b': 'x': an Arabizi"),
     ],
 )
 def test_bad_files_are_named_with_the_line(tmp_path, argument, content, message):

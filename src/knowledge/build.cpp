@@ -18,6 +18,8 @@ namespace {
 // The languages a lexicon reading may name.
 constexpr std::array<std::string_view, 4> kLexiconLanguages = {"darija", "fr", "en", "es"};
 
+constexpr std::string_view kArabiziWordSpaced = "an Arabizi word is one word, without spaces";
+
 // The recognizer tells prefixes apart with one bit each in a 64-bit set; the
 // article and the conjunction take two.
 constexpr std::size_t kMaxNerPrefixes = 62;
@@ -258,6 +260,12 @@ WordPairs read_word_map_document(const KnowledgeDocument& document) {
                                        quoted(text) + ": " + *problem);
             }
         }
+        // The documents read here add Arabizi words (build_knowledge checks
+        // the same of every addition).
+        if (word.find(' ') != std::string::npos) {
+            reader.fail(value, "the pair " + quoted(word) + ": " + quoted(value.string) + ": " +
+                                   std::string(kArabiziWordSpaced));
+        }
         pairs.emplace_back(word, value.string);
     }
     return pairs;
@@ -268,14 +276,17 @@ std::vector<std::string> read_word_list_document(const KnowledgeDocument& docume
     return reader.string_items(reader.root(), "the document");
 }
 
-std::vector<std::string> read_text_list(const KnowledgeDocument& document) {
+namespace {
+
+// The items of a plain-text list with their line numbers, in order.
+template <class Visit>
+void for_each_list_item(const KnowledgeDocument& document, Visit&& visit) {
     const std::string_view text = document.text;
     if (const auto bad = unicode::find_utf8_error(text)) {
         throw KnowledgeError(document.name + ":" +
                              std::to_string(line_and_column(text, bad->offset).first) +
                              ": the line is not valid UTF-8");
     }
-    std::vector<std::string> items;
     std::size_t line = 0;
     for (std::size_t start = 0; start < text.size();) {
         ++line;
@@ -293,9 +304,54 @@ std::vector<std::string> read_text_list(const KnowledgeDocument& document) {
             throw KnowledgeError(document.name + ":" + std::to_string(line) + ": " + quoted(item) +
                                  ": " + *problem);
         }
-        items.emplace_back(item);
+        visit(item, line);
     }
+}
+
+}  // namespace
+
+std::vector<std::string> read_text_list(const KnowledgeDocument& document) {
+    std::vector<std::string> items;
+    for_each_list_item(document,
+                       [&](std::string_view item, std::size_t) { items.emplace_back(item); });
     return items;
+}
+
+std::vector<std::string> read_text_list(const KnowledgeDocument& document, AddedList list) {
+    std::vector<std::string> items;
+    for_each_list_item(document, [&](std::string_view item, std::size_t line) {
+        if (auto problem = added_item_problem(list, item)) {
+            throw KnowledgeError(document.name + ":" + std::to_string(line) + ": " + quoted(item) +
+                                 ": " + *problem);
+        }
+        items.emplace_back(item);
+    });
+    return items;
+}
+
+std::optional<std::string> added_item_problem(AddedList list, std::string_view item) {
+    if (auto problem = word_problem(item)) return problem;
+    // A place has at most four words, an organisation at most six, a
+    // nationality word one.
+    std::size_t most_words = SIZE_MAX;
+    switch (list) {
+        case AddedList::person_names:
+            break;
+        case AddedList::places:
+            most_words = 4;
+            break;
+        case AddedList::organisations:
+            most_words = 6;
+            break;
+        case AddedList::nationality_words:
+            most_words = 1;
+            break;
+    }
+    const auto words = 1 + static_cast<std::size_t>(std::count(item.begin(), item.end(), ' '));
+    if (words <= most_words) return std::nullopt;
+    if (most_words == 1) return "it must be one word";
+    return "it has " + std::to_string(words) + " words; at most " + std::to_string(most_words) +
+           " are matched";
 }
 
 KnowledgeSizes sizes_of(const Knowledge& knowledge) {
@@ -413,9 +469,7 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
     for (std::size_t i = 0; i < sources.arabizi.size(); ++i) {
         const auto& [word, arabic] = sources.arabizi[i];
         if (auto problem = word_problem(word)) item_fault("arabizi", i, word, *problem);
-        if (word.find(' ') != std::string::npos) {
-            item_fault("arabizi", i, word, "an Arabizi word is one word, without spaces");
-        }
+        if (word.find(' ') != std::string::npos) item_fault("arabizi", i, word, kArabiziWordSpaced);
         if (auto problem = word_problem(arabic)) {
             item_fault("arabizi", i, word, "its Arabic form: " + *problem);
         }
@@ -423,13 +477,13 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
     struct NamedList {
         std::string_view name;
         const std::vector<std::string>* items;
-        std::size_t most_words;
+        AddedList list;
     };
     const NamedList lists[] = {
-        {"person_names", &sources.person_names, SIZE_MAX},
-        {"places", &sources.places, 4},
-        {"organisations", &sources.organisations, 6},
-        {"nationality_words", &sources.nationality_words, 1},
+        {"person_names", &sources.person_names, AddedList::person_names},
+        {"places", &sources.places, AddedList::places},
+        {"organisations", &sources.organisations, AddedList::organisations},
+        {"nationality_words", &sources.nationality_words, AddedList::nationality_words},
     };
     if (sources.refined_lists) {
         for (const std::vector<std::string>& list : *sources.refined_lists) {
@@ -443,15 +497,8 @@ std::shared_ptr<const Knowledge> build_knowledge(const KnowledgeSources& given) 
     for (const NamedList& list : lists) {
         for (std::size_t i = 0; i < list.items->size(); ++i) {
             const std::string& item = (*list.items)[i];
-            if (auto problem = word_problem(item)) item_fault(list.name, i, item, *problem);
-            const auto words =
-                1 + static_cast<std::size_t>(std::count(item.begin(), item.end(), ' '));
-            if (words > list.most_words) {
-                item_fault(list.name, i, item,
-                           list.most_words == 1
-                               ? std::string("it must be one word")
-                               : "it has " + std::to_string(words) + " words; at most " +
-                                     std::to_string(list.most_words) + " are matched");
+            if (auto problem = added_item_problem(list.list, item)) {
+                item_fault(list.name, i, item, *problem);
             }
         }
     }

@@ -94,10 +94,20 @@ LexiconEntries read_lexicon_document(const KnowledgeDocument& document);
 WordPairs read_word_map_document(const KnowledgeDocument& document);
 std::vector<std::string> read_word_list_document(const KnowledgeDocument& document);
 
+// The lists of names and words that additions give (KnowledgeSources).
+enum class AddedList { person_names, places, organisations, nationality_words };
+
+// Why build_knowledge refuses `item` as an item of `list` (not UTF-8, empty,
+// spaced wrongly, too many words), or nullopt.
+std::optional<std::string> added_item_problem(AddedList list, std::string_view item);
+
 // A plain-text list: one item per line (UTF-8, \n or \r\n line ends), blank
 // lines and lines starting with "#" skipped, blanks at either end of a line
 // removed. A fault throws KnowledgeError naming the document and the line.
 std::vector<std::string> read_text_list(const KnowledgeDocument& document);
+// The same for the items of `list`, each also checked as build_knowledge
+// checks that list's items, so that a fault names the line.
+std::vector<std::string> read_text_list(const KnowledgeDocument& document, AddedList list);
 
 // The sizes of a knowledge, for front ends that describe it.
 struct KnowledgeSizes {

@@ -60,11 +60,13 @@ std::variant<std::shared_ptr<const Knowledge>, std::string> load_knowledge(
         std::string_view option;
         const std::optional<std::string>* path;
         std::vector<std::string>* items;
+        AddedList list;
     };
     const ListFile lists[] = {
-        {"--names", &options.names, &sources.person_names},
-        {"--places", &options.places, &sources.places},
-        {"--organisations", &options.organisations, &sources.organisations},
+        {"--names", &options.names, &sources.person_names, AddedList::person_names},
+        {"--places", &options.places, &sources.places, AddedList::places},
+        {"--organisations", &options.organisations, &sources.organisations,
+         AddedList::organisations},
     };
     try {
         for (const ListFile& list : lists) {
@@ -73,7 +75,8 @@ std::variant<std::shared_ptr<const Knowledge>, std::string> load_knowledge(
             auto bytes = read_file(list.option, **list.path, problem);
             if (!bytes) return problem;
             try {
-                *list.items = read_text_list(KnowledgeDocument{**list.path, std::move(*bytes)});
+                *list.items =
+                    read_text_list(KnowledgeDocument{**list.path, std::move(*bytes)}, list.list);
             } catch (const KnowledgeError& error) {
                 return std::string(list.option) + ": " + error.what();
             }
