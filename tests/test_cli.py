@@ -7,6 +7,7 @@ import contextlib
 import fcntl
 import json
 import os
+import pty
 import resource
 import shutil
 import signal
@@ -849,6 +850,22 @@ def test_output_that_cannot_be_written_is_named(fmt):
     result = run(["run_ner", "--format", fmt, "-o", "/dev/full"], LINE)
     assert result.returncode == 2
     assert result.stderr == b"qalamor: cannot write /dev/full: No space left on device\n"
+
+
+def test_an_arrow_stream_is_not_written_to_a_terminal():
+    controller, terminal = pty.openpty()
+    try:
+        result = subprocess.run(
+            [TOOL, "tokenize", "--format", "arrow"], input=LINE, stdout=terminal, stderr=subprocess.PIPE, timeout=60
+        )
+        os.set_blocking(controller, False)
+        with contextlib.suppress(BlockingIOError, OSError):
+            assert os.read(controller, 1024) == b""
+    finally:
+        os.close(terminal)
+        os.close(controller)
+    assert result.returncode == 2
+    assert result.stderr == b"qalamor: an Arrow stream is not written to a terminal: give -o FILE or a pipe\n"
 
 
 @pytest.mark.parametrize("signum", [signal.SIGINT, signal.SIGTERM])

@@ -155,6 +155,12 @@ int run(const Options& options, const ClosedStreams& closed) {
         write_all(2, "qalamor: cannot write <stdout>: " + std::string(std::strerror(EBADF)) + "\n");
         return kExitTrouble;
     }
+    // An Arrow stream is binary: on a terminal it would only garble the screen.
+    if (options.format == OutputKind::arrow && !to_file && isatty(1) != 0) {
+        write_all(
+            2, "qalamor: an Arrow stream is not written to a terminal: give -o FILE or a pipe\n");
+        return kExitTrouble;
+    }
     auto sink =
         to_file ? std::make_unique<OutputSink>(*options.output) : std::make_unique<OutputSink>();
     if (!sink->error().empty()) {
