@@ -121,6 +121,20 @@ def parse_config(value):
     return config
 
 
+def check_names(function, options):
+    """A misspelt label, mode, field or switch is refused, with the name probably
+    meant, as the command line refuses it (the module would take it silently)."""
+    from qalamor_plus import Pipeline, UnknownNameError
+
+    try:
+        # No text: only the names are checked. (Not the workers' pipeline:
+        # the tasks travel by value, with what that function keeps.)
+        for _ in Pipeline().json_lines([], function, threads=1, **options):
+            pass
+    except UnknownNameError as exc:
+        raise UsageError(str(exc)) from None
+
+
 def function_options(function, mode=None, fields=None, labels=None, config=None):
     """The keyword arguments of `function` for the command-line options given."""
     if function not in FUNCTIONS:
@@ -148,10 +162,14 @@ def _has_glob(path):
     return any(c in path for c in "*?[")
 
 
+def _is_local(fs):
+    protocols = fs.protocol if isinstance(fs.protocol, tuple) else (fs.protocol,)
+    return "file" in protocols or "local" in protocols
+
+
 def _url(fs, path):
     """What fsspec opens for `path` of `fs`: plain paths for local files."""
-    protocols = fs.protocol if isinstance(fs.protocol, tuple) else (fs.protocol,)
-    return path if "file" in protocols or "local" in protocols else fs.unstrip_protocol(path)
+    return path if _is_local(fs) else fs.unstrip_protocol(path)
 
 
 def expand_inputs(inputs):
@@ -161,7 +179,8 @@ def expand_inputs(inputs):
     files = []
     for given in inputs:
         fs, path = url_to_fs(given)
-        if _has_glob(given):
+        # A file named as given is that file, even with * ? [ in its name.
+        if _has_glob(given) and not fs.isfile(path):
             matches = sorted(p for p in fs.glob(path) if fs.isfile(p))
             if not matches:
                 raise UsageError(f"{given}: no file matches")
@@ -417,6 +436,9 @@ def check_output_folder(fs, path, given):
         return
     if not fs.isdir(path):
         raise UsageError(f"{given}: exists and is not a folder")
+    if _is_local(fs) and os.path.commonpath([os.path.realpath(path), os.getcwd()]) == os.path.realpath(path):
+        # It is moved aside and removed when the new output takes its place.
+        raise UsageError(f"{given}: holds the current folder; choose a folder outside it")
     names = folder_names(fs, path)
     if names and MANIFEST not in names:
         raise UsageError(
@@ -520,87 +542,105 @@ def run(
     if not inputs:
         raise UsageError("no input file given")
     files = expand_inputs(inputs)
+    check_names(function, options)
     fs, path = url_to_fs(output.rstrip("/") or output)
     check_output_folder(fs, path, output)
+    run_id = uuid.uuid4().hex[:12]
+    staging = f"{path}.partial-{run_id}"
+    try:
+        fs.makedirs(staging, exist_ok=False)
+    except OSError as exc:
+        raise UsageError(f"{output}: cannot write beside it: {exc.strerror or exc}") from None
+    try:
+        with contextlib.ExitStack() as stack:
+            if client is None:
+                client = stack.enter_context(dask_client(scheduler, workers, retries))
+            threads = sum(client.nthreads().values())
+            total = sum(size for _, _, size in files)
+            if blocksize is None:
+                blocksize = auto_blocksize(total, threads)
+            parts = plan_partitions(files, blocksize)
+            width = max(5, len(str(len(parts) - 1)))
+            names = [f"part-{p.index:0{width}d}.jsonl" for p in parts]
 
-    with contextlib.ExitStack() as stack:
-        if client is None:
-            client = stack.enter_context(dask_client(scheduler, workers, retries))
-        threads = sum(client.nthreads().values())
-        total = sum(size for _, _, size in files)
-        if blocksize is None:
-            blocksize = auto_blocksize(total, threads)
-        parts = plan_partitions(files, blocksize)
-        width = max(5, len(str(len(parts) - 1)))
-        names = [f"part-{p.index:0{width}d}.jsonl" for p in parts]
-
-        run_id = uuid.uuid4().hex[:12]
-        staging = f"{path}.partial-{run_id}"
-        staging_url = _url(fs, staging)
-        started = time.perf_counter()
-        futures = []
-        task = ByValue(process_partition)
-        try:
-            fs.makedirs(staging, exist_ok=False)
-            futures = [
-                client.submit(
-                    task,
-                    part.url,
-                    part.display,
-                    part.start,
-                    part.end,
-                    function,
-                    options,
-                    staging_url,
-                    name,
-                    key=f"{KEY_PREFIX}-{part.index:0{width}d}-{run_id}",
-                    retries=retries,
-                )
-                for part, name in zip(parts, names)
-            ]
-            if progress and futures:
-                from distributed import progress as progress_bar
-
-                # The bar draws on standard output; keep that for the data.
-                with contextlib.redirect_stdout(sys.stderr):
-                    progress_bar(futures)
-            results = client.gather(futures)
-            client.cancel(futures)
+            staging_url = _url(fs, staging)
+            started = time.perf_counter()
             futures = []
-            verify_staging(fs, staging, results)
-            manifest = {
-                "format": MANIFEST_FORMAT,
-                "function": function,
-                "options": options,
-                "inputs": [display for _, display, _ in files],
-                "lines": sum(r["lines"] for r in results),
-                "errors": sum(r["errors"] for r in results),
-                "seconds": round(time.perf_counter() - started, 3),
-                "parts": [
-                    {
-                        "name": name,
-                        "input": part.display,
-                        "start": part.start,
-                        "end": part.end,
-                        "lines": result["lines"],
-                        "errors": result["errors"],
-                    }
-                    for part, name, result in zip(parts, names, results)
-                ],
-            }
-            with fs.open(f"{staging}/{MANIFEST}", "w", encoding="utf-8") as f:
-                json.dump(manifest, f, ensure_ascii=False, indent=1)
-                f.write("\n")
-            swap_in(fs, staging, path, output)
-        except BaseException:
-            if futures:
-                with contextlib.suppress(Exception):
-                    client.cancel(futures)
-            with contextlib.suppress(Exception):
-                if fs.exists(staging):
-                    fs.rm(staging, recursive=True)
-            raise
+            task = ByValue(process_partition)
+            try:
+                futures = [
+                    client.submit(
+                        task,
+                        part.url,
+                        part.display,
+                        part.start,
+                        part.end,
+                        function,
+                        options,
+                        staging_url,
+                        name,
+                        key=f"{KEY_PREFIX}-{part.index:0{width}d}-{run_id}",
+                        retries=retries,
+                    )
+                    for part, name in zip(parts, names)
+                ]
+                if progress and futures:
+                    from distributed import progress as progress_bar
+
+                    # The bar draws on standard output; keep that for the data.
+                    with contextlib.redirect_stdout(sys.stderr):
+                        progress_bar(futures)
+                results = client.gather(futures)
+                client.cancel(futures)
+                futures = []
+                verify_staging(fs, staging, results)
+                manifest = {
+                    "format": MANIFEST_FORMAT,
+                    "function": function,
+                    "options": options,
+                    "inputs": [display for _, display, _ in files],
+                    "lines": sum(r["lines"] for r in results),
+                    "errors": sum(r["errors"] for r in results),
+                    "seconds": round(time.perf_counter() - started, 3),
+                    "parts": [
+                        {
+                            "name": name,
+                            "input": part.display,
+                            "start": part.start,
+                            "end": part.end,
+                            "lines": result["lines"],
+                            "errors": result["errors"],
+                        }
+                        for part, name, result in zip(parts, names, results)
+                    ],
+                }
+                with fs.open(f"{staging}/{MANIFEST}", "w", encoding="utf-8") as f:
+                    json.dump(manifest, f, ensure_ascii=False, indent=1)
+                    f.write("\n")
+                swap_in(fs, staging, path, output)
+            except BaseException:
+                if futures:
+                    with contextlib.suppress(Exception):
+                        client.cancel(futures)
+                raise
+    except BaseException:
+        # After the cluster is closed (or the tasks cancelled): a task still
+        # running may yet move a part in while the folder goes.
+        remove_staging(fs, staging)
+        raise
     return manifest
+
+
+def remove_staging(fs, staging, seconds=10):
+    """Removes the staging folder, again while a part moved in by a task still
+    running keeps it there (its next write fails once the folder is gone)."""
+    deadline = time.monotonic() + seconds
+    while True:
+        with contextlib.suppress(OSError):
+            fs.rm(staging, recursive=True)
+        if not fs.exists(staging) or time.monotonic() > deadline:
+            return
+        time.sleep(0.05)
 
 
 # ----------------------------------------------------------- command line

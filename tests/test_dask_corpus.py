@@ -5,6 +5,7 @@ middle of the run, and a rerun replaces the parts of the one before."""
 import importlib.util
 import json
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -359,6 +360,58 @@ def test_swap_keeps_what_was_added_during_the_run(tmp_path, capsys):
     assert [p.name for p in aside.iterdir()] == ["late.txt"]
     assert f"{aside} holds what was added to out during the run" in capsys.readouterr().err
     assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["out", aside.name])
+
+
+def test_a_file_named_like_a_pattern_is_that_file(tmp_path):
+    # As the command line reads it; a name that no file has is a pattern.
+    for name in ("data[1].txt", "data1.txt", "x?.txt", "xy.txt"):
+        (tmp_path / name).write_text(name + "\n")
+    for given, found in [("data[1].txt", ["data[1].txt"]), ("x?.txt", ["x?.txt"]), ("dat?1.txt", ["data1.txt"])]:
+        files = dask_corpus.expand_inputs([str(tmp_path / given)])
+        assert [Path(url).name for url, _, _ in files] == found, given
+
+
+@pytest.mark.parametrize(
+    "arguments, message",
+    [
+        # Refused before any cluster starts or any folder is made.
+        (("run_ner", {"labels": ["PERSN"]}), "did you mean 'PERSON'"),
+        (("analyze", {"mode": "compakt"}), "did you mean 'compact'"),
+        (("tokenize", {}, "/proc/qalamor-out"), "/proc/qalamor-out: cannot write beside it"),
+        (("tokenize", {}, "."), ".: holds the current folder"),
+        (("tokenize", {}, ".."), "..: holds the current folder"),
+    ],
+)
+def test_what_cannot_run_is_refused_at_the_start(sample, tmp_path, monkeypatch, arguments, message):
+    function, options, *output = arguments
+    work = tmp_path / "work"
+    work.mkdir()
+    monkeypatch.chdir(work)
+    with pytest.raises(dask_corpus.UsageError, match=re.escape(message)):
+        dask_corpus.run(sample[2:], output[0] if output else "out", function, options)
+    assert [p.name for p in tmp_path.iterdir()] == ["work"] and list(work.iterdir()) == []
+
+
+def test_staging_removal_outlasts_a_part_moved_in_while_it_goes(tmp_path):
+    from fsspec.implementations.local import LocalFileSystem
+
+    staging = tmp_path / "out.partial-x"
+    staging.mkdir()
+    (staging / "part-0.jsonl").write_text("{}\n")
+
+    class TaskStillRunning(LocalFileSystem):
+        late = 1
+
+        def rm(self, path, recursive=False, maxdepth=None):
+            super().rm(path, recursive=recursive, maxdepth=maxdepth)
+            if self.late:
+                # A cancelled task still running moves its part in as the folder goes.
+                self.late -= 1
+                staging.mkdir()
+                (staging / "part-1.jsonl").write_text("{}\n")
+
+    dask_corpus.remove_staging(TaskStillRunning(), str(staging))
+    assert not staging.exists()
 
 
 def test_failed_run_has_its_own_exit_status(sample, tmp_path):
