@@ -711,6 +711,8 @@ def main(argv=None):
         blocksize = parse_size(args.blocksize) if args.blocksize else None
         if args.workers is not None and args.workers < 1:
             raise UsageError("--workers must be at least 1")
+        if args.workers is not None and args.scheduler:
+            raise UsageError("--workers sizes the local cluster; an existing cluster (--scheduler) has its own")
         if args.retries < 0:
             raise UsageError("--retries must be 0 or more")
         manifest = run(

@@ -274,7 +274,11 @@ def test_command_line(sample, tmp_path):
         "not valid UTF-8: an incomplete sequence (byte 0xE2)",
     ]
 
-    for bad in (["run_ner", "--config", '{"disable_lexicon": 1}'], ["tokenize", "--blocksize", "0"]):
+    for bad in (
+        ["run_ner", "--config", '{"disable_lexicon": 1}'],
+        ["tokenize", "--blocksize", "0"],
+        ["tokenize", "--workers", "2", "--scheduler", "tcp://127.0.0.1:1"],
+    ):
         result = subprocess.run(
             [sys.executable, str(EXAMPLE), *bad, "-o", str(tmp_path / "x"), sample[2]],
             capture_output=True,
