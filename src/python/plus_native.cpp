@@ -4,7 +4,9 @@
 // module's own argument binding, conversions and errors; the module also
 // gives the name tables the package checks arguments against, the nearest-name
 // suggestion, the plain-text list reader and the tool's HTML renderer.
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -312,14 +314,27 @@ PyObject* module_nearest_name(PyObject*, PyObject* const* args, Py_ssize_t nargs
     });
 }
 
-// read_text_list(name, data): the items of a plain-text list.
+// read_text_list(name, data, list): the items of a plain-text list of
+// person_names, places, organisations or nationality_words, each checked as
+// an item of that list.
 PyObject* module_read_text_list(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     return call_entry([&]() -> Ref {
-        if (nargs != 2) raise(PyExc_TypeError, "read_text_list() takes a name and bytes");
+        if (nargs != 3) raise(PyExc_TypeError, "read_text_list() takes a name, bytes and a list");
         const KnowledgeDocument document{text_of(args[0], "'name'"), bytes_of(args[1], "'data'")};
+        const std::string list_name = text_of(args[2], "'list'");
+        constexpr std::pair<std::string_view, AddedList> kLists[] = {
+            {"person_names", AddedList::person_names},
+            {"places", AddedList::places},
+            {"organisations", AddedList::organisations},
+            {"nationality_words", AddedList::nationality_words},
+        };
+        const auto* list =
+            std::find_if(std::begin(kLists), std::end(kLists),
+                         [&](const auto& entry) { return entry.first == list_name; });
+        if (list == std::end(kLists)) raise(PyExc_ValueError, "no list '" + list_name + "'");
         std::vector<std::string> items;
         try {
-            items = read_text_list(document);
+            items = read_text_list(document, list->second);
         } catch (const KnowledgeError& error) {
             raise(g_knowledge_error, error.what());
         }
@@ -337,7 +352,9 @@ PyMethodDef g_module_methods[] = {
      METH_FASTCALL, "row_sets(function, mode, /)\n--\n\nThe row sets of a function's table."},
     {"read_text_list",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(module_read_text_list)),
-     METH_FASTCALL, "read_text_list(name, data, /)\n--\n\nThe items of a plain-text list."},
+     METH_FASTCALL,
+     "read_text_list(name, data, list, /)\n--\n\nThe items of a plain-text list, checked as "
+     "items of `list`."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -249,37 +249,10 @@ def _word_pairs(arabizi: object) -> list[tuple[str, str]]:
     return pairs
 
 
-def _item_lines(data: bytes) -> list[int]:
-    """The line numbers of the items of a plain-text list the native reader accepted."""
-    lines = []
-    for number, line in enumerate(data.decode("utf-8").split("\n"), 1):
-        line = line.removesuffix("\r")
-        if number == 1:
-            line = line.removeprefix("\ufeff")
-        line = line.strip(" \t")
-        if line and not line.startswith("#"):
-            lines.append(number)
-    return lines
-
-
-def _locate(
-    message: str, lists: Mapping[str, tuple[str, list[str], list[int]]], documents: Sequence[tuple[str, str]]
-) -> str:
-    """A fault of knowledge read from files, told with its argument, file and line.
-
-    ``lists`` maps an argument to its file, items and their lines; ``documents`` pairs
-    the arguments of JSON documents with their file names, which start the faults
-    found in them (``file:line:column: why``).
-    """
-    for argument, (name, items, lines) in lists.items():
-        # Faults found once the lists are read count items: "places item 3 ('...'): why".
-        head = f"{argument} item "
-        number = message[len(head) :].split(" ", 1)[0] if message.startswith(head) else ""
-        if number.isdigit() and 0 < int(number) <= len(items):
-            item, line = items[int(number) - 1], lines[int(number) - 1]
-            prefix = f"{head}{number} ('{item}'): "  # quoted as the core quotes
-            if message.startswith(prefix):
-                return f"{argument!r}: {name}:{line}: {item!r}: {message[len(prefix) :]}"
+def _locate(message: str, documents: Sequence[tuple[str, str]]) -> str:
+    """A fault of a JSON document read from a file, told with its argument: ``documents``
+    pairs the arguments with their file names, which start the faults found in them
+    (``file:line:column: why``)."""
     for argument, name in documents:
         if message.startswith(name + ":"):
             return f"{argument!r}: {message}"
@@ -399,7 +372,6 @@ class Pipeline:
         (and column, for JSON).
         """
         lists: dict[str, list[str]] = {}
-        read: dict[str, tuple[str, list[str], list[int]]] = {}
         for argument, path in (
             ("person_names", person_names),
             ("places", places),
@@ -410,10 +382,10 @@ class Pipeline:
             if path is not None:
                 name, data = _read_file(argument, path)
                 try:
-                    items = _native.read_text_list(name, data)
+                    # Each item checked here as the list's items are, so that a fault names its line.
+                    items = _native.read_text_list(name, data, argument)
                 except _native.KnowledgeError as error:
                     raise KnowledgeError(f"{argument!r}: {error}") from None
-                read[argument] = (name, items, _item_lines(data))
             lists[argument] = items
         documents = []
         names = []
@@ -426,7 +398,7 @@ class Pipeline:
         try:
             pipeline._build(knowledge, lexicon=[], arabizi=[], added_documents=documents, **lists)
         except KnowledgeError as error:
-            raise KnowledgeError(_locate(str(error), read, names)) from None
+            raise KnowledgeError(_locate(str(error), names)) from None
         return pipeline
 
     @property
